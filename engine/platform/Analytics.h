@@ -1,0 +1,49 @@
+#pragma once
+// The analytics sink the game's custom events go to. Events are appended, one JSON object per line,
+// to analytics.jsonl beside the preferences file, traced in the log, and kept in memory for the
+// console and the tests. Nothing leaves the machine.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Analytics {
+public:
+    struct Event {
+        std::string event;
+        std::string key;
+        std::string value;
+        // Seconds since the run started, as the frame loop counts them (never the wall clock, so a
+        // replayed run writes the same lines).
+        double t = 0;
+    };
+
+    // analytics.jsonl in the folder of `prefsFile`.
+    static std::filesystem::path pathBeside(const std::filesystem::path& prefsFile);
+
+    // Appends to `file`; an empty path keeps events in memory (and the log) only.
+    explicit Analytics(std::filesystem::path file);
+
+    // The frame loop hands the current run time here once per frame.
+    void setTime(double secondsSinceStart) { now_ = secondsSinceStart; }
+    double time() const { return now_; }
+
+    // The game's one analytics call: event "CustomEvent" with one key/value pair.
+    void customEvent(const std::string& eventName, const std::string& key, const std::string& value);
+
+    const std::vector<Event>& events() const { return events_; }
+    const std::filesystem::path& path() const { return file_; }
+
+private:
+    bool append(const std::string& line);
+
+    std::filesystem::path file_;
+    double now_ = 0;
+    std::vector<Event> events_;
+    // One failure report per run of failures, not one per event.
+    bool failing_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// The game's read-only settings (store and policy addresses, ad network ids, fill rates), read once
+// from a JSON file that the build ships. Keys are dotted paths into the file ("ads.admob.appId";
+// a number picks an array element: "ads.units.0"). A missing or broken file, a missing key or a value
+// of the wrong type is reported in the log and the caller's default is used; nothing throws.
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class Settings {
+public:
+    // The newest settings layout this build understands.
+    static constexpr int kFormat = 1;
+
+    explicit Settings(std::filesystem::path file);
+
+    std::string getString(const std::string& dottedKey, const std::string& def) const;
+    double getNumber(const std::string& dottedKey, double def) const;
+    bool getBool(const std::string& dottedKey, bool def) const;
+    // Whether the key is present, whatever its type.
+    bool contains(const std::string& dottedKey) const;
+
+    // False when the file was missing or could not be read; every read then gives its default.
+    bool loaded() const { return loaded_; }
+    const std::filesystem::path& path() const { return file_; }
+
+private:
+    const nlohmann::json* find(const std::string& dottedKey) const;
+    // Looks the key up, reporting (once per key) a missing key or one of the wrong type.
+    const nlohmann::json* lookup(const std::string& dottedKey, const char* wanted, bool (*matches)(const nlohmann::json&)) const;
+
+    std::filesystem::path file_;
+    nlohmann::json doc_;
+    bool loaded_ = false;
+    mutable std::set<std::string> reported_;
+};
+
+} // namespace engine
