@@ -1,0 +1,417 @@
+#include "engine/platform/Preferences.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+
+using engine::Preferences;
+using nlohmann::json;
+using namespace platform_test;
+
+namespace {
+
+// Every key the game keeps, with the default its readers pass.
+struct GameKey {
+    const char* key;
+    bool isString;
+    int intDefault;
+    const char* stringDefault;
+};
+const GameKey kGameKeys[] = {
+    {"UnlockedLevels", false, 1, nullptr}, {"level", false, 1, nullptr},          {"CurrentMode", true, 0, "Easy"},
+    {"SelectedPlayer", false, 0, nullptr}, {"SelectedWeapon", false, 0, nullptr}, {"SelectedCap", false, 0, nullptr},
+    {"SelectedGlasses", false, 0, nullptr}, {"SelectedTop", false, 0, nullptr},   {"SelectedBottom", false, 0, nullptr},
+    {"SelectedShoes", false, 0, nullptr},  {"showConsent", false, 0, nullptr},    {"setConsent", false, 0, nullptr},
+    {"Screenshot", false, 1, nullptr},
+};
+
+std::vector<std::string> temporariesIn(const TempDir& dir) {
+    std::vector<std::string> out;
+    for (const auto& n : dir.names())
+        if (n.find(".tmp-") != std::string::npos) out.push_back(n);
+    return out;
+}
+
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~EnvVar() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+} // namespace
+
+TEST(Preferences, FreshStoreGivesEveryDefaultAndWritesNothing) {
+    TempDir dir;
+    const auto file = dir / "prefs.json";
+    {
+        Preferences prefs(file);
+        for (const auto& k : kGameKeys) {
+            if (k.isString) EXPECT_EQ(prefs.getString(k.key, k.stringDefault), k.stringDefault) << k.key;
+            else EXPECT_EQ(prefs.getInt(k.key, k.intDefault), k.intDefault) << k.key;
+        }
+        EXPECT_TRUE(prefs.keys().empty());
+        EXPECT_TRUE(prefs.save());
+    }
+    // Reading defaults is not a change: nothing to commit, so no file appears.
+    EXPECT_TRUE(dir.names().empty());
+}
+
+TEST(Preferences, WritesAreVisibleAtOnceAndLastWriteWins) {
+    TempDir dir;
+    Preferences prefs(dir / "prefs.json");
+    prefs.setInt("UnlockedLevels", 4);
+    EXPECT_EQ(prefs.getInt("UnlockedLevels", 1), 4);
+    prefs.setInt("UnlockedLevels", 5);
+    EXPECT_EQ(prefs.getInt("UnlockedLevels", 1), 5);
+    prefs.setString("CurrentMode", "Hard");
+    EXPECT_EQ(prefs.getString("CurrentMode", "Easy"), "Hard");
+    // Keys are case-sensitive.
+    EXPECT_EQ(prefs.getInt("unlockedlevels", 1), 1);
+    EXPECT_EQ(prefs.keys(), (std::vector<std::string>{"CurrentMode", "UnlockedLevels"}));
+}
+
+TEST(Preferences, SaveWritesReadableFileThatAnotherInstanceReadsBack) {
+    TempDir dir;
+    const auto file = dir / "prefs.json";
+    const std::string tricky = "quote \" backslash \\ newline \n tab \t unicode \xC3\xA9";
+    {
+        Preferences prefs(file);
+        prefs.setInt("UnlockedLevels", 11);
+        prefs.setInt("min", INT_MIN);
+        prefs.setInt("max", INT_MAX);
+        prefs.setString("CurrentMode", "Medium");
+        prefs.setString("tricky", tricky);
+        prefs.setString("empty", "");
+        ASSERT_TRUE(prefs.save());
+        EXPECT_FALSE(prefs.dirty());
+    }
+    json doc = json::parse(readFile(file));
+    EXPECT_EQ(doc["format"], 1);
+    ASSERT_TRUE(doc["values"].is_object());
+    EXPECT_TRUE(doc["values"]["UnlockedLevels"].is_number_integer());
+    EXPECT_EQ(doc["values"]["UnlockedLevels"], 11);
+    EXPECT_TRUE(doc["values"]["CurrentMode"].is_string());
+    EXPECT_EQ(doc["values"]["CurrentMode"], "Medium");
+    EXPECT_TRUE(temporariesIn(dir).empty());
+
+    Preferences again(file);
+    EXPECT_EQ(again.getInt("UnlockedLevels", 1), 11);
+    EXPECT_EQ(again.getInt("min", 0), INT_MIN);
+    EXPECT_EQ(again.getInt("max", 0), INT_MAX);
+    EXPECT_EQ(again.getString("CurrentMode", "Easy"), "Medium");
+    EXPECT_EQ(again.getString("tricky", ""), tricky);
+    EXPECT_EQ(again.getString("empty", "x"), "");
+    EXPECT_TRUE(again.movedAsideTo().empty());
+}
+
+TEST(Preferences, DestructionCommitsPendingWritesIntoNewFolders) {
+    TempDir dir;
+    const auto file = dir.path() / "not" / "yet" / "there" / "prefs.json";
+    {
+        Preferences prefs(file);
+        prefs.setInt("Screenshot", 7);
+        prefs.setString("CurrentMode", "Hard");
+    }
+    ASSERT_TRUE(std::filesystem::exists(file));
+    Preferences again(file);
+    EXPECT_EQ(again.getInt("Screenshot", 1), 7);
+    EXPECT_EQ(again.getString("CurrentMode", "Easy"), "Hard");
+}
+
+TEST(Preferences, ClearEmptiesTheStoreAndTheFile) {
+    TempDir dir;
+    const auto file = dir / "prefs.json";
+    {
+        Preferences prefs(file);
+        prefs.setInt("level", 3);
+        ASSERT_TRUE(prefs.save());
+        prefs.clear();
+        EXPECT_EQ(prefs.getInt("level", 1), 1);
+        EXPECT_TRUE(prefs.dirty());
+    }
+    Preferences again(file);
+    EXPECT_TRUE(again.keys().empty());
+}
+
+TEST(Preferences, TypeMismatchReturnsDefaultAndIsReportedOncePerKey) {
+    TempDir dir;
+    LogCapture log;
+    Preferences prefs(dir / "prefs.json");
+    prefs.setString("level", "3");
+    prefs.setInt("CurrentMode", 2);
+    EXPECT_EQ(prefs.getInt("level", 1), 1);
+    EXPECT_EQ(prefs.getInt("level", 9), 9);
+    EXPECT_EQ(prefs.getString("CurrentMode", "Easy"), "Easy");
+    EXPECT_EQ(prefs.getString("CurrentMode", "Easy"), "Easy");
+    EXPECT_EQ(log.count(spdlog::level::warn, {"\"level\"", "string"}), 1) << log.dump();
+    EXPECT_EQ(log.count(spdlog::level::warn, {"\"CurrentMode\"", "integer"}), 1) << log.dump();
+    // Reading with the stored type still works.
+    EXPECT_EQ(prefs.getString("level", ""), "3");
+    EXPECT_EQ(prefs.getInt("CurrentMode", 0), 2);
+}
+
+TEST(Preferences, CommitWritesOnlyWhenSomethingChanged) {
+    TempDir dir;
+    const auto file = dir / "prefs.json";
+    Preferences prefs(file);
+    prefs.setInt("level", 2);
+    ASSERT_TRUE(prefs.save());
+    std::filesystem::remove(file);
+    // Writing the value already held is no change.
+    prefs.setInt("level", 2);
+    EXPECT_TRUE(prefs.commit());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    prefs.setInt("level", 3);
+    EXPECT_TRUE(prefs.commit());
+    EXPECT_EQ(json::parse(readFile(file))["values"]["level"], 3);
+}
+
+TEST(Preferences, LeftoverTemporaryFromACrashIsIgnoredAndRemoved) {
+    TempDir dir;
+    const auto file = dir / "prefs.json";
+    {
+        Preferences prefs(file);
+        prefs.setInt("UnlockedLevels", 6);
+        ASSERT_TRUE(prefs.save());
+    }
+    // What a crash in the middle of a commit leaves: a half-written temporary beside the real file.
+    writeFile(dir / "prefs.json.tmp-Ab12Cd", "{\"format\": 1, \"values\": {\"UnlockedLevels\": 9");
+    // Someone else's file with a similar name is not ours to remove.
+    writeFile(dir / "prefs.json.tmp", "keep me");
+    Preferences prefs(file);
+    EXPECT_EQ(prefs.getInt("UnlockedLevels", 1), 6);
+    EXPECT_TRUE(prefs.movedAsideTo().empty());
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"prefs.json", "prefs.json.tmp"}));
+    prefs.setInt("UnlockedLevels", 7);
+    EXPECT_TRUE(prefs.save());
+    EXPECT_EQ(Preferences(file).getInt("UnlockedLevels", 1), 7);
+}
+
+// Kills a process that is saving in a loop at many different moments; whatever moment the kill
+// lands on, the file on disk must be one complete save, never a torn one.
+TEST(Preferences, KillDuringSaveNeverLeavesATornFile) {
+    TempDir dir;
+    const auto file = dir / "prefs.json";
+    const size_t blobSize = 256 * 1024;
+    {
+        Preferences seed(file);
+        seed.setInt("n", 0);
+        seed.setString("blob", std::string(blobSize, 'a'));
+        ASSERT_TRUE(seed.save());
+    }
+    std::mt19937 rng(12345);
+    int lastSeen = 0;
+    for (int round = 0; round < 12; ++round) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            spdlog::set_level(spdlog::level::off);
+            Preferences prefs(file);
+            int n = prefs.getInt("n", 0);
+            for (int i = 0; i < 100000; ++i) {
+                ++n;
+                prefs.setInt("n", n);
+                prefs.setString("blob", std::string(blobSize, static_cast<char>('a' + n % 26)));
+                prefs.save();
+            }
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 20000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+
+        LogCapture log;
+        Preferences prefs(file);
+        ASSERT_TRUE(prefs.movedAsideTo().empty()) << "round " << round << ":\n" << log.dump();
+        int n = prefs.getInt("n", -1);
+        std::string blob = prefs.getString("blob", "");
+        ASSERT_EQ(blob.size(), blobSize) << "round " << round;
+        EXPECT_EQ(blob, std::string(blobSize, static_cast<char>('a' + n % 26))) << "round " << round;
+        EXPECT_GE(n, lastSeen);
+        lastSeen = n;
+        EXPECT_TRUE(temporariesIn(dir).empty());
+    }
+    // The rounds must have made saves for this to have tested anything.
+    EXPECT_GT(lastSeen, 0);
+}
+
+// A file-size limit makes every write past it fail with EFBIG, as a full disk would with ENOSPC, and
+// works even for root, for whom a read-only folder is no obstacle.
+TEST(Preferences, FailedWriteIsReportedKeepsOldFileAndValuesAndRetries) {
+    TempDir dir;
+    const auto file = dir / "prefs.json";
+    LogCapture log;
+    Preferences prefs(file);
+    prefs.setInt("UnlockedLevels", 3);
+    ASSERT_TRUE(prefs.save());
+    const std::string before = readFile(file);
+
+    prefs.setInt("UnlockedLevels", 4);
+    prefs.setString("big", std::string(64 * 1024, 'x'));
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool committed = prefs.save();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_TRUE(temporariesIn(dir).empty()) << "the half-written temporary must be removed";
+    EXPECT_EQ(log.count(spdlog::level::err, {"could not save", file.string()}), 1) << log.dump();
+    EXPECT_EQ(prefs.getInt("UnlockedLevels", 1), 4);
+    EXPECT_TRUE(prefs.dirty());
+
+    EXPECT_TRUE(prefs.save());
+    Preferences again(file);
+    EXPECT_EQ(again.getInt("UnlockedLevels", 1), 4);
+    EXPECT_EQ(again.getString("big", "").size(), 64u * 1024u);
+}
+
+TEST(Preferences, UnwritableLocationIsReportedNotThrown) {
+    TempDir dir;
+    writeFile(dir / "blocker", "a file where a folder should be");
+    const auto file = dir.path() / "blocker" / "prefs.json";
+    LogCapture log;
+    {
+        Preferences prefs(file);
+        prefs.setInt("level", 2);
+        EXPECT_FALSE(prefs.save());
+        EXPECT_EQ(prefs.getInt("level", 1), 2);
+    } // the destructor's commit fails the same way, quietly for the caller
+    EXPECT_GE(log.count(spdlog::level::err, {"could not save", file.string()}), 1) << log.dump();
+    EXPECT_EQ(readFile(dir / "blocker"), "a file where a folder should be");
+}
+
+struct BadFile {
+    const char* name;
+    const char* content;
+    const char* reasonWord; // a word the log line must carry
+    friend std::ostream& operator<<(std::ostream& os, const BadFile& b) { return os << b.name; }
+};
+
+class PreferencesBadFile : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(PreferencesBadFile, IsKeptAsideUnderANewNameOnceAndPlayStartsFromDefaults) {
+    const BadFile& bad = GetParam();
+    TempDir dir;
+    const auto file = dir / "prefs.json";
+    // An earlier broken file must survive a later one.
+    writeFile(dir / "prefs.json.broken-1", "older broken file");
+    writeFile(file, bad.content);
+    LogCapture log;
+    {
+        Preferences prefs(file);
+        EXPECT_EQ(prefs.movedAsideTo(), dir / "prefs.json.broken-2");
+        EXPECT_TRUE(prefs.keys().empty());
+        EXPECT_EQ(prefs.getInt("UnlockedLevels", 1), 1);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        prefs.setInt("UnlockedLevels", 2);
+        EXPECT_TRUE(prefs.save());
+    }
+    EXPECT_EQ(readFile(dir / "prefs.json.broken-1"), "older broken file");
+    EXPECT_EQ(readFile(dir / "prefs.json.broken-2"), bad.content);
+    EXPECT_EQ(log.count(spdlog::level::warn, {file.string(), "prefs.json.broken-2", bad.reasonWord}), 1)
+        << log.dump();
+    EXPECT_EQ(log.count(spdlog::level::warn, {"broken"}), 1) << "reported once:\n" << log.dump();
+
+    // The fresh file reads back and moves nothing further aside.
+    log.reset();
+    Preferences again(file);
+    EXPECT_EQ(again.getInt("UnlockedLevels", 1), 2);
+    EXPECT_TRUE(again.movedAsideTo().empty());
+    EXPECT_EQ(log.count(spdlog::level::warn, {}), 0) << log.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferencesBadFile,
+    ::testing::Values(BadFile{"Truncated", "{\"format\": 1, \"values\": {\"level\": 3", "JSON"},
+                      BadFile{"Empty", "", "JSON"},
+                      BadFile{"Garbage", "\x01\xff not json", "JSON"},
+                      BadFile{"Array", "[1, 2, 3]", "object"},
+                      BadFile{"NoFormat", "{\"values\": {}}", "format"},
+                      BadFile{"FormatAsText", "{\"format\": \"1\", \"values\": {}}", "format"},
+                      BadFile{"FormatZero", "{\"format\": 0, \"values\": {}}", "format"},
+                      BadFile{"NoValues", "{\"format\": 1}", "values"},
+                      BadFile{"ValuesArray", "{\"format\": 1, \"values\": [1]}", "values"},
+                      BadFile{"Float", "{\"format\": 1, \"values\": {\"level\": 1.5}}", "level"},
+                      BadFile{"Bool", "{\"format\": 1, \"values\": {\"showConsent\": true}}", "showConsent"},
+                      BadFile{"Null", "{\"format\": 1, \"values\": {\"level\": null}}", "level"},
+                      BadFile{"Nested", "{\"format\": 1, \"values\": {\"level\": {\"a\": 1}}}", "level"},
+                      BadFile{"TooBig", "{\"format\": 1, \"values\": {\"level\": 2147483648}}", "32-bit"},
+                      BadFile{"TooSmall", "{\"format\": 1, \"values\": {\"level\": -2147483649}}", "32-bit"},
+                      BadFile{"UnknownEntry", "{\"format\": 1, \"values\": {}, \"extra\": 1}", "extra"},
+                      BadFile{"NewerFormat", "{\"format\": 2, \"values\": {\"level\": 3}}", "newer"},
+                      BadFile{"FarNewerFormat", "{\"format\": 18446744073709551615, \"values\": {}}", "newer"}),
+    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+TEST(Preferences, SecondBadFileGetsAnotherNameAndTheFirstIsKept) {
+    TempDir dir;
+    const auto file = dir / "prefs.json";
+    writeFile(file, "first {");
+    EXPECT_EQ(Preferences(file).movedAsideTo(), dir / "prefs.json.broken-1");
+    writeFile(file, "second {");
+    EXPECT_EQ(Preferences(file).movedAsideTo(), dir / "prefs.json.broken-2");
+    EXPECT_EQ(readFile(dir / "prefs.json.broken-1"), "first {");
+    EXPECT_EQ(readFile(dir / "prefs.json.broken-2"), "second {");
+}
+
+TEST(Preferences, FolderInPlaceOfTheFileIsKeptAside) {
+    TempDir dir;
+    const auto file = dir / "prefs.json";
+    std::filesystem::create_directories(file / "inside");
+    writeFile(file / "inside" / "note.txt", "mine");
+    Preferences prefs(file);
+    EXPECT_EQ(prefs.movedAsideTo(), dir / "prefs.json.broken-1");
+    EXPECT_EQ(readFile(dir / "prefs.json.broken-1" / "inside" / "note.txt"), "mine");
+    prefs.setInt("level", 2);
+    EXPECT_TRUE(prefs.save());
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+}
+
+TEST(Preferences, DefaultPathFollowsXdgDataHome) {
+    {
+        EnvVar xdg("XDG_DATA_HOME", "/srv/data");
+        EnvVar home("HOME", "/home/player");
+        EXPECT_EQ(Preferences::defaultPath(), std::filesystem::path("/srv/data/ironyard/prefs.json"));
+    }
+    {
+        EnvVar xdg("XDG_DATA_HOME", nullptr);
+        EnvVar home("HOME", "/home/player");
+        EXPECT_EQ(Preferences::defaultPath(), std::filesystem::path("/home/player/.local/share/ironyard/prefs.json"));
+    }
+    {
+        // A relative or empty XDG_DATA_HOME is to be ignored.
+        EnvVar home("HOME", "/home/player");
+        for (const char* value : {"relative/dir", ""}) {
+            EnvVar xdg("XDG_DATA_HOME", value);
+            EXPECT_EQ(Preferences::defaultPath(),
+                      std::filesystem::path("/home/player/.local/share/ironyard/prefs.json"))
+                << "XDG_DATA_HOME=" << value;
+        }
+    }
+}
