@@ -1,0 +1,305 @@
+#include "engine/input/InputState.h"
+
+#include "engine/input/KeyNames.h"
+
+#include <SDL2/SDL_error.h>
+#include <SDL2/SDL_mouse.h>
+#include <SDL2/SDL_touch.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+std::optional<MouseButton> mouseButtonFromSdl(Uint8 b) {
+    switch (b) {
+        case SDL_BUTTON_LEFT: return MouseButton::Left;
+        case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
+        case SDL_BUTTON_RIGHT: return MouseButton::Right;
+        default: return std::nullopt;
+    }
+}
+
+float normalizeAxis(Sint16 raw) {
+    return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+}
+
+}  // namespace
+
+InputState::InputState() = default;
+
+InputState::~InputState() {
+    for (auto& [id, pad] : pads_)
+        if (pad.handle) SDL_GameControllerClose(pad.handle);
+}
+
+void InputState::setScreenSize(Vec2 pixels) {
+    if (pixels.x > 0 && pixels.y > 0) screen_ = pixels;
+}
+
+void InputState::beginFrame() {
+    for (int i = 0; i < kKeyCount; ++i) keyFrames_[i] = keyLatches_[i].publish();
+    for (int i = 0; i < 3; ++i) mouseFrames_[i] = mouseLatches_[i].publish();
+
+    pointer_ = pendingPointer_;
+    mouseDelta_ = pendingMouseDelta_;
+    pendingMouseDelta_ = {0, 0};
+    scroll_ = pendingScroll_;
+    pendingScroll_ = 0;
+
+    touches_.clear();
+    for (PendingTouch& p : pendingTouches_) {
+        Touch t;
+        t.id = p.id;
+        t.position = p.position;
+        if (p.fresh) {
+            // A finger that landed and lifted within one frame still begins here; it ends next frame.
+            t.phase = TouchPhase::Began;
+            p.fresh = false;
+        } else {
+            t.delta = p.position - p.published;
+            t.phase = p.lifted ? TouchPhase::Ended : (p.moved ? TouchPhase::Moved : TouchPhase::Stationary);
+            p.done = p.lifted;
+        }
+        p.published = p.position;
+        p.moved = false;
+        touches_.push_back(t);
+    }
+    std::erase_if(pendingTouches_, [](const PendingTouch& p) { return p.done; });
+
+    for (int b = 0; b < kPadButtons; ++b) padFrames_[b] = padLatches_[b].publish();
+    for (int a = 0; a < kPadAxes; ++a) {
+        float best = 0;
+        for (const auto& [id, pad] : pads_)
+            if (std::fabs(pad.axes[a]) > std::fabs(best)) best = pad.axes[a];
+        padAxes_[a] = best;
+    }
+}
+
+void InputState::handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) injectKey(e.key.keysym.scancode, true);
+            break;
+        case SDL_KEYUP:
+            injectKey(e.key.keysym.scancode, false);
+            break;
+        case SDL_MOUSEMOTION:
+            // Touches come through the finger events; SDL's mouse copies of them would press Fire1
+            // under the stick.
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            pendingPointer_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+            pendingMouseDelta_ += Vec2{static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)};
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            pendingPointer_ = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+            if (auto b = mouseButtonFromSdl(e.button.button))
+                mouseLatches_[index(*b)].set(e.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            pendingScroll_ += e.wheel.preciseY;
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            Vec2 px{e.tfinger.x * screen_.x, e.tfinger.y * screen_.y};
+            TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+                               : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                        : TouchPhase::Moved;
+            injectTouch(static_cast<std::int64_t>(e.tfinger.fingerId), px, phase);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            onPadAdded(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            onPadRemoved(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (pads_.count(e.cbutton.which) && e.cbutton.button < kPadButtons)
+                setPadButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION: {
+            auto it = pads_.find(e.caxis.which);
+            if (it != pads_.end() && e.caxis.axis < kPadAxes) it->second.axes[e.caxis.axis] = normalizeAxis(e.caxis.value);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                setScreenSize({static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)});
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                releaseAll();
+            break;
+        default:
+            break;
+    }
+}
+
+std::optional<SDL_Scancode> InputState::lookupKey(std::string_view name) const {
+    auto key = keyFromName(name);
+    if (!key && !reportedUnknownKeys_.count(name)) {
+        reportedUnknownKeys_.emplace(name);
+        spdlog::warn("input: unknown key {}", name);
+    }
+    return key;
+}
+
+bool InputState::isKeyName(std::string_view name) { return keyFromName(name).has_value(); }
+
+ButtonFrame InputState::keyState(SDL_Scancode key) const {
+    if (key <= SDL_SCANCODE_UNKNOWN || key >= kKeyCount) return {};
+    return keyFrames_[key];
+}
+
+bool InputState::key(std::string_view name) const {
+    auto k = lookupKey(name);
+    return k && keyState(*k).held();
+}
+
+bool InputState::keyDown(std::string_view name) const {
+    auto k = lookupKey(name);
+    return k && keyState(*k).down;
+}
+
+bool InputState::keyUp(std::string_view name) const {
+    auto k = lookupKey(name);
+    return k && keyState(*k).up;
+}
+
+ButtonFrame InputState::backKeyState() const {
+    ButtonFrame esc = keyState(SDL_SCANCODE_ESCAPE);
+    ButtonFrame back = keyState(SDL_SCANCODE_AC_BACK);
+    return {esc.level || back.level, esc.down || back.down, esc.up || back.up};
+}
+
+ButtonFrame InputState::gamepadButtonState(GamepadButton b) const {
+    if (b < 0 || b >= kPadButtons) return {};
+    return padFrames_[b];
+}
+
+float InputState::gamepadAxis(GamepadAxis a) const {
+    if (a < 0 || a >= kPadAxes) return 0;
+    return padAxes_[a];
+}
+
+bool InputState::injectKey(std::string_view name, bool down, std::string* error) {
+    auto k = keyFromName(name);
+    if (!k) {
+        if (error) *error = "unknown key " + std::string(name);
+        return false;
+    }
+    injectKey(*k, down);
+    return true;
+}
+
+void InputState::injectKey(SDL_Scancode key, bool down) {
+    if (key <= SDL_SCANCODE_UNKNOWN || key >= kKeyCount) return;
+    keyLatches_[key].set(down);
+}
+
+void InputState::injectPointer(Vec2 pixels) {
+    pendingMouseDelta_ += pixels - pendingPointer_;
+    pendingPointer_ = pixels;
+}
+
+void InputState::injectMouseMotion(Vec2 deltaPixels) { pendingMouseDelta_ += deltaPixels; }
+
+void InputState::injectMouseButton(MouseButton b, bool down) { mouseLatches_[index(b)].set(down); }
+
+void InputState::injectScroll(float steps) { pendingScroll_ += steps; }
+
+void InputState::injectTouch(std::int64_t id, Vec2 pixels, TouchPhase phase) {
+    auto it = std::find_if(pendingTouches_.begin(), pendingTouches_.end(),
+                           [id](const PendingTouch& p) { return p.id == id && !p.lifted; });
+    switch (phase) {
+        case TouchPhase::Began:
+            if (it == pendingTouches_.end()) {
+                PendingTouch p;
+                p.id = id;
+                p.position = p.published = pixels;
+                pendingTouches_.push_back(p);
+                return;
+            }
+            [[fallthrough]];
+        case TouchPhase::Moved:
+            if (it != pendingTouches_.end() && it->position != pixels) {
+                it->position = pixels;
+                it->moved = true;
+            }
+            break;
+        case TouchPhase::Ended:
+            if (it != pendingTouches_.end()) {
+                it->position = pixels;
+                it->lifted = true;
+            }
+            break;
+        case TouchPhase::Stationary:
+            break;
+    }
+}
+
+void InputState::injectGamepadButton(GamepadButton b, bool down) {
+    if (b < 0 || b >= kPadButtons) return;
+    pads_[kInjectedPad];
+    setPadButton(kInjectedPad, b, down);
+}
+
+void InputState::injectGamepadAxis(GamepadAxis a, float value) {
+    if (a < 0 || a >= kPadAxes) return;
+    pads_[kInjectedPad].axes[a] = std::clamp(value, -1.0f, 1.0f);
+}
+
+void InputState::releaseAll() {
+    for (ButtonLatch& l : keyLatches_) l.release();
+    for (ButtonLatch& l : mouseLatches_) l.release();
+    for (auto& [id, pad] : pads_) {
+        pad.buttons.fill(false);
+        pad.axes.fill(0);
+    }
+    for (int b = 0; b < kPadButtons; ++b) refreshPadButton(b);
+    for (PendingTouch& p : pendingTouches_) p.lifted = true;
+}
+
+void InputState::onPadAdded(int deviceIndex) {
+    SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (instance >= 0 && pads_.count(instance)) return;  // already open (startup sends added events too)
+    SDL_GameController* handle = SDL_GameControllerOpen(deviceIndex);
+    if (!handle) {
+        spdlog::warn("input: a game pad was plugged in but could not be opened: {}", SDL_GetError());
+        return;
+    }
+    instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(handle));
+    Pad& pad = pads_[instance];
+    pad.handle = handle;
+    const char* name = SDL_GameControllerName(handle);
+    spdlog::info("input: game pad connected: {}", name ? name : "(unnamed)");
+}
+
+void InputState::onPadRemoved(SDL_JoystickID instance) {
+    auto it = pads_.find(instance);
+    if (it == pads_.end()) return;
+    if (it->second.handle) SDL_GameControllerClose(it->second.handle);
+    pads_.erase(it);
+    // Buttons held on the pad that went away are let go, so nothing stays pressed.
+    for (int b = 0; b < kPadButtons; ++b) refreshPadButton(b);
+    spdlog::info("input: game pad disconnected");
+}
+
+void InputState::setPadButton(std::int32_t pad, int button, bool down) {
+    pads_[pad].buttons[button] = down;
+    refreshPadButton(button);
+}
+
+void InputState::refreshPadButton(int button) {
+    bool any = std::any_of(pads_.begin(), pads_.end(), [button](const auto& p) { return p.second.buttons[button]; });
+    padLatches_[button].set(any);
+}
+
+}  // namespace engine
