@@ -1,0 +1,70 @@
+#pragma once
+// A baked Detour navigation mesh plus the queries gameplay asks of it directly. Made by
+// NavMeshBuilder; agents walk it through NavCrowd, which must not outlive it.
+#include "engine/core/Math.h"
+#include "engine/nav/NavMeshSettings.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class dtNavMesh;
+class dtNavMeshQuery;
+
+namespace engine {
+
+// Polygon flag every baked polygon carries; the default query filter walks on it.
+constexpr unsigned short kNavWalkableFlag = 1;
+
+class NavMesh {
+public:
+    // Takes ownership of a Detour mesh that already holds its tile.
+    NavMesh(dtNavMesh* mesh, const NavMeshSettings& settings);
+    ~NavMesh();
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+
+    // The point on the mesh nearest to `point` within the box point +- halfExtents (metres), or
+    // nothing when no polygon lies in that box.
+    std::optional<Vec3> nearestPoint(const Vec3& point, const Vec3& halfExtents) const;
+    std::optional<Vec3> nearestPoint(const Vec3& point) const { return nearestPoint(point, defaultSearchExtents()); }
+
+    // True when both points lie near the mesh (within halfExtents) on polygons joined by walkable
+    // edges: a path exists, not just a partial one that ends at the edge of an island.
+    bool isReachable(const Vec3& from, const Vec3& to, const Vec3& halfExtents) const;
+    bool isReachable(const Vec3& from, const Vec3& to) const { return isReachable(from, to, defaultSearchExtents()); }
+
+    // The point nearest `target` that an agent standing at `from` can walk to: the nearest mesh
+    // point when that is reachable, otherwise the nearest point of from's island (a destination on
+    // top of a crate becomes the floor beside it). Nothing when either point is far from the mesh.
+    std::optional<Vec3> nearestReachablePoint(const Vec3& from, const Vec3& target, const Vec3& halfExtents) const;
+
+    // A search box a little larger than an agent: two radii across, one agent height up and down.
+    Vec3 defaultSearchExtents() const;
+
+    int polygonCount() const;
+    const NavMeshSettings& settings() const { return settings_; }
+
+    // For NavCrowd and for tools; gameplay code has no use for these.
+    dtNavMesh* detour() const { return mesh_; }
+    // Connected part of the mesh a polygon belongs to; polygons of one island reach each other.
+    int islandOf(unsigned int polyRef) const;
+    struct PolyPoint {
+        Vec3 point;
+        unsigned int poly = 0;
+    };
+    std::optional<PolyPoint> nearestPoly(const Vec3& point, const Vec3& halfExtents) const;
+    // Nearest point to `target` on polygons of `island`, searching boxes that double from
+    // halfExtents up to 16 times it.
+    std::optional<PolyPoint> nearestOnIsland(const Vec3& target, int island, const Vec3& halfExtents) const;
+
+private:
+    void labelIslands();
+
+    dtNavMesh* mesh_;
+    dtNavMeshQuery* query_;
+    NavMeshSettings settings_;
+    std::vector<std::vector<int>> islands_;  // per tile, per polygon
+};
+
+}  // namespace engine
