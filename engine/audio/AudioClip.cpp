@@ -1,0 +1,25 @@
+#include "engine/audio/AudioClip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+AudioClip::AudioClip(std::string name, int channels, std::vector<float> samples)
+    : name_(std::move(name)), channels_(channels == 2 ? 2 : 1), samples_(std::move(samples)) {
+    frames_ = samples_.size() / static_cast<std::size_t>(channels_);
+    samples_.resize(frames_ * static_cast<std::size_t>(channels_));
+}
+
+std::shared_ptr<const AudioClip> AudioClip::makeSilent(std::string name, double seconds) {
+    const auto frames = static_cast<std::size_t>(std::max(0.0, seconds) * kSampleRate + 0.5);
+    return std::make_shared<const AudioClip>(std::move(name), 1, std::vector<float>(frames, 0.0f));
+}
+
+float AudioClip::peak() const {
+    float p = 0.0f;
+    for (float s : samples_) p = std::max(p, std::fabs(s));
+    return p;
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+// A decoded sound: float samples at the engine's one sample rate, mono or interleaved stereo.
+// Clips are immutable once built and shared between every source that plays them.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class AudioClip {
+public:
+    // Everything is mixed at this rate; loaders resample to it.
+    static constexpr int kSampleRate = 44100;
+
+    // `samples` is interleaved when channels == 2. A trailing partial frame is dropped.
+    AudioClip(std::string name, int channels, std::vector<float> samples);
+
+    // A clip of zeros: what a missing or broken sound becomes, so the game plays on.
+    static std::shared_ptr<const AudioClip> makeSilent(std::string name, double seconds = kSilentLength);
+    static constexpr double kSilentLength = 0.1;
+
+    const std::string& name() const { return name_; }
+    int channels() const { return channels_; }
+    int sampleRate() const { return kSampleRate; }
+    std::size_t frames() const { return frames_; }
+    double length() const { return static_cast<double>(frames_) / kSampleRate; }
+    const std::vector<float>& samples() const { return samples_; }
+
+    // Sample of one channel; a mono clip answers the same value for both channels.
+    float sample(std::size_t frame, int channel) const {
+        return channels_ == 1 ? samples_[frame] : samples_[frame * 2 + (channel & 1)];
+    }
+
+    // Largest absolute sample; 0 for a silent clip.
+    float peak() const;
+
+private:
+    std::string name_;
+    int channels_;
+    std::size_t frames_;
+    std::vector<float> samples_;
+};
+
+using ClipPtr = std::shared_ptr<const AudioClip>;
+
+// Outcome of loading one clip. On failure `clip` is still a usable silent clip and `error`
+// reads "file: what is wrong" (or "file: /json/path: what is wrong" for descriptions).
+struct ClipResult {
+    ClipPtr clip;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+}  // namespace engine

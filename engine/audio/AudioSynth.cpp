@@ -1,0 +1,509 @@
+#include "engine/audio/AudioSynth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <initializer_list>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+constexpr double kRate = AudioClip::kSampleRate;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMaxClipSeconds = 120.0;
+// Total seconds of individual notes a description may ask for; keeps a typo such as
+// "repeat": 100000 from stalling a scene load.
+constexpr double kMaxWorkSeconds = 1200.0;
+constexpr std::size_t kMaxEvents = 20000;
+
+struct SynthError {
+    std::string path;
+    std::string what;
+};
+
+std::string fmtNum(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+// A JSON object being read: rejects unknown keys up front (a misspelt field is a designer's
+// bug, not a default) and reports every problem with its JSON path.
+class Obj {
+public:
+    Obj(const json& j, std::string path, std::initializer_list<const char*> allowed) : j_(j), path_(std::move(path)) {
+        if (!j.is_object()) throw SynthError{pathOrRoot(), "must be an object"};
+        for (const auto& [key, value] : j.items()) {
+            (void)value;
+            if (key == "comment") continue;  // free text for the designer
+            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
+                throw SynthError{at(key), "unknown field"};
+        }
+    }
+
+    const std::string& path() const { return path_; }
+    std::string at(std::string_view key) const { return path_ + "/" + std::string(key); }
+    bool has(const char* key) const { return j_.contains(key); }
+    const json& raw(const char* key) const { return j_.at(key); }
+
+    double number(const char* key, std::optional<double> def, double lo, double hi) const {
+        if (!j_.contains(key)) {
+            if (!def) throw SynthError{at(key), "missing (a number is required)"};
+            return *def;
+        }
+        const json& v = j_.at(key);
+        if (!v.is_number()) throw SynthError{at(key), "must be a number"};
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || d < lo || d > hi)
+            throw SynthError{at(key), "must be between " + fmtNum(lo) + " and " + fmtNum(hi) + " (got " + fmtNum(d) + ")"};
+        return d;
+    }
+
+    int integer(const char* key, int def, int lo, int hi) const {
+        if (!j_.contains(key)) return def;
+        const json& v = j_.at(key);
+        if (!v.is_number_integer()) throw SynthError{at(key), "must be a whole number"};
+        const auto i = v.get<std::int64_t>();
+        if (i < lo || i > hi)
+            throw SynthError{at(key), "must be between " + std::to_string(lo) + " and " + std::to_string(hi) + " (got " + std::to_string(i) + ")"};
+        return static_cast<int>(i);
+    }
+
+    std::string choice(const char* key, const char* def, std::initializer_list<const char*> options) const {
+        if (!j_.contains(key)) return def;
+        const json& v = j_.at(key);
+        std::string list;
+        for (const char* o : options) list += (list.empty() ? "" : ", ") + std::string(o);
+        if (!v.is_string()) throw SynthError{at(key), "must be one of " + list};
+        const auto s = v.get<std::string>();
+        if (std::none_of(options.begin(), options.end(), [&](const char* o) { return s == o; }))
+            throw SynthError{at(key), "\"" + s + "\" is not one of " + list};
+        return s;
+    }
+
+private:
+    std::string pathOrRoot() const { return path_.empty() ? "/" : path_; }
+    const json& j_;
+    std::string path_;
+};
+
+enum class Wave { Sine, Square, Saw, Triangle, Noise };
+
+// How one note sounds, shared by every note an element produces.
+struct Voice {
+    Wave wave = Wave::Sine;
+    double duty = 0.5;
+    double attack = 0.002;
+    double decay = 0.01;
+    bool expEnvelope = false;
+    bool expSweep = true;
+    double lowpass = 0, lowpassEnd = 0, highpass = 0;
+    double vibratoRate = 0, vibratoDepth = 0;
+    double pan = 0;
+    std::uint32_t seed = 1;
+};
+
+// One sounding note: the unit the renderer works on.
+struct Event {
+    double start;
+    double duration;
+    double f0, f1;
+    double gain;
+    std::size_t voice;
+    std::uint32_t seed;
+};
+
+struct Plan {
+    int channels = 1;
+    std::vector<Voice> voices;
+    std::vector<Event> events;
+    double work = 0;
+
+    void add(const Event& e, const std::string& path) {
+        if (e.start + e.duration > kMaxClipSeconds + 1.0 || events.size() >= kMaxEvents)
+            throw SynthError{path, "asks for more sound than a clip may hold (" + fmtNum(kMaxClipSeconds) + " s)"};
+        work += e.duration;
+        if (work > kMaxWorkSeconds) throw SynthError{path, "asks for too many notes to synthesize"};
+        events.push_back(e);
+    }
+};
+
+Wave parseWave(const Obj& o, const char* def) {
+    const auto w = o.choice("wave", def, {"sine", "square", "saw", "triangle"});
+    if (w == "square") return Wave::Square;
+    if (w == "saw") return Wave::Saw;
+    if (w == "triangle") return Wave::Triangle;
+    return Wave::Sine;
+}
+
+Voice parseVoice(const Obj& o, bool noise) {
+    Voice v;
+    v.wave = noise ? Wave::Noise : parseWave(o, "sine");
+    v.duty = o.number("duty", 0.5, 0.01, 0.99);
+    v.attack = o.number("attack", 0.002, 0.0, 60.0);
+    v.expEnvelope = o.choice("envelope", "linear", {"linear", "exp"}) == "exp";
+    v.decay = o.number("decay", v.expEnvelope ? 0.0 : 0.01, 0.0, 60.0);
+    v.expSweep = o.choice("sweep", "exp", {"exp", "linear"}) == "exp";
+    v.lowpass = o.number("lowpass", 0.0, 0.0, 20000.0);
+    v.lowpassEnd = o.number("lowpassEnd", v.lowpass, 0.0, 20000.0);
+    if (o.has("lowpassEnd") && v.lowpass == 0.0) throw SynthError{o.at("lowpassEnd"), "needs \"lowpass\" as its starting cutoff"};
+    v.highpass = o.number("highpass", 0.0, 0.0, 20000.0);
+    v.vibratoRate = o.number("vibratoRate", 0.0, 0.0, 100.0);
+    v.vibratoDepth = o.number("vibratoDepth", 0.0, 0.0, 5000.0);
+    v.pan = o.number("pan", 0.0, -1.0, 1.0);
+    v.seed = static_cast<std::uint32_t>(o.integer("seed", 1, 0, 1 << 30)) * 2654435761u + 12345u;
+    return v;
+}
+
+// "C4", "F#3", "Bb2" -> Hz.
+std::optional<double> noteFrequency(std::string_view s) {
+    if (s.empty()) return std::nullopt;
+    static const int kSemis[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    if (letter < 'A' || letter > 'G') return std::nullopt;
+    int semi = kSemis[letter - 'A'];
+    std::size_t i = 1;
+    if (i < s.size() && (s[i] == '#' || s[i] == 'b')) semi += s[i++] == '#' ? 1 : -1;
+    if (i >= s.size()) return std::nullopt;
+    bool neg = false;
+    if (s[i] == '-') { neg = true; ++i; }
+    if (i + 1 != s.size() || s[i] < '0' || s[i] > '9') return std::nullopt;
+    const int octave = (neg ? -1 : 1) * (s[i] - '0');
+    const int midi = 12 * (octave + 1) + semi;
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
+
+// Reads the element and everything the same object asks of the element list it sits in.
+class Parser {
+public:
+    explicit Parser(Plan& plan) : plan_(plan) {}
+
+    void element(const json& j, const std::string& path) {
+        if (!j.is_object()) throw SynthError{path, "must be an object"};
+        if (!j.contains("type")) throw SynthError{path + "/type", "missing (tone, noise, pattern or sequence)"};
+        const json& t = j.at("type");
+        const std::string type = t.is_string() ? t.get<std::string>() : std::string();
+        if (type == "tone") tone(j, path);
+        else if (type == "noise") noise(j, path);
+        else if (type == "pattern") pattern(j, path);
+        else if (type == "sequence") sequence(j, path);
+        else throw SynthError{path + "/type", "must be tone, noise, pattern or sequence"};
+    }
+
+private:
+    struct Repeat {
+        double start;
+        int count;
+        std::optional<double> interval;
+    };
+
+    static Repeat repeatOf(const Obj& o) {
+        Repeat r;
+        r.start = o.number("start", 0.0, 0.0, kMaxClipSeconds);
+        r.count = o.integer("repeat", 1, 1, 10000);
+        if (o.has("interval")) r.interval = o.number("interval", std::nullopt, 0.001, kMaxClipSeconds);
+        return r;
+    }
+
+    // A single note's shape as a tone or noise object describes it (also used for sequence hits).
+    struct Shot {
+        std::size_t voice;
+        double duration, f0, f1, gain;
+    };
+
+    Shot shot(const Obj& o, bool noise) {
+        Shot s;
+        s.duration = o.number("duration", std::nullopt, 0.001, kMaxClipSeconds);
+        if (noise) {
+            s.f0 = s.f1 = 0;
+        } else {
+            s.f0 = o.number("freq", std::nullopt, 1.0, 20000.0);
+            s.f1 = o.number("freqEnd", s.f0, 1.0, 20000.0);
+        }
+        s.gain = o.number("volume", 1.0, 0.0, 1.0);
+        plan_.voices.push_back(parseVoice(o, noise));
+        s.voice = plan_.voices.size() - 1;
+        return s;
+    }
+
+    void emit(const Shot& s, const Repeat& r, const std::string& path) {
+        const double every = r.interval.value_or(s.duration);
+        for (int i = 0; i < r.count; ++i)
+            plan_.add({r.start + every * i, s.duration, s.f0, s.f1, s.gain, s.voice, static_cast<std::uint32_t>(i)}, path);
+    }
+
+    void tone(const json& j, const std::string& path) {
+        const Obj e(j, path, {"type", "start", "duration", "freq", "freqEnd", "volume", "repeat", "interval", "wave", "duty", "attack", "decay",
+                              "envelope", "sweep", "lowpass", "lowpassEnd", "highpass", "vibratoRate", "vibratoDepth", "pan"});
+        emit(shot(e, false), repeatOf(e), path);
+    }
+
+    void noise(const json& j, const std::string& path) {
+        const Obj e(j, path, {"type", "start", "duration", "volume", "repeat", "interval", "seed", "attack", "decay", "envelope",
+                              "lowpass", "lowpassEnd", "highpass", "pan"});
+        emit(shot(e, true), repeatOf(e), path);
+    }
+
+    void pattern(const json& j, const std::string& path) {
+        const Obj e(j, path, {"type", "start", "tempo", "step", "notes", "gate", "transpose", "volume", "repeat", "interval",
+                              "wave", "duty", "attack", "decay", "envelope", "lowpass", "highpass", "vibratoRate", "vibratoDepth", "pan"});
+        const Repeat r = repeatOf(e);
+        const double stepLen = 60.0 / e.number("tempo", std::nullopt, 10.0, 1000.0) * e.number("step", 0.5, 0.01, 64.0);
+        const double gate = e.number("gate", 0.9, 0.05, 1.0);
+        const double transpose = std::pow(2.0, e.number("transpose", 0.0, -48.0, 48.0) / 12.0);
+        const double gain = e.number("volume", 1.0, 0.0, 1.0);
+        plan_.voices.push_back(parseVoice(e, false));
+        const std::size_t voice = plan_.voices.size() - 1;
+
+        if (!e.has("notes") || !e.raw("notes").is_array() || e.raw("notes").empty())
+            throw SynthError{e.at("notes"), "must be a non-empty array of notes such as \"C4\", \"F#3:2\", \"C4+E4\", \"-\" or frequencies"};
+        struct Note {
+            double offset, steps;
+            std::vector<double> freqs;
+        };
+        std::vector<Note> notes;
+        double cursor = 0;
+        const json& list = e.raw("notes");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string np = e.at("notes") + "/" + std::to_string(i);
+            Note n{cursor, 1.0, {}};
+            if (list[i].is_number()) {
+                const double f = list[i].get<double>();
+                if (!(f >= 1.0 && f <= 20000.0)) throw SynthError{np, "a frequency must be between 1 and 20000 Hz"};
+                n.freqs.push_back(f);
+            } else if (list[i].is_string()) {
+                std::string s = list[i].get<std::string>();
+                if (auto colon = s.find(':'); colon != std::string::npos) {
+                    char* end = nullptr;
+                    const std::string len = s.substr(colon + 1);
+                    n.steps = std::strtod(len.c_str(), &end);
+                    if (len.empty() || *end != '\0' || !(n.steps > 0.0 && n.steps <= 256.0))
+                        throw SynthError{np, "\"" + s + "\": the length after ':' must be a number of steps above 0"};
+                    s.resize(colon);
+                }
+                if (s != "-" && s != ".") {
+                    std::size_t from = 0;
+                    while (from <= s.size()) {
+                        const std::size_t plus = std::min(s.find('+', from), s.size());
+                        const auto f = noteFrequency(std::string_view(s).substr(from, plus - from));
+                        if (!f) throw SynthError{np, "\"" + list[i].get<std::string>() + "\" is not a note (use names like C4, F#3, Bb2, or \"-\" for a rest)"};
+                        n.freqs.push_back(*f * transpose);
+                        from = plus + 1;
+                    }
+                }
+            } else {
+                throw SynthError{np, "must be a note name or a frequency"};
+            }
+            cursor += n.steps * stepLen;
+            notes.push_back(std::move(n));
+        }
+        const double every = r.interval.value_or(cursor);
+        for (int rep = 0; rep < r.count; ++rep)
+            for (const Note& n : notes)
+                for (double f : n.freqs)
+                    plan_.add({r.start + every * rep + n.offset, n.steps * stepLen * gate, f, f, gain, voice, 0}, path);
+    }
+
+    void sequence(const json& j, const std::string& path) {
+        const Obj e(j, path, {"type", "start", "tempo", "step", "hits", "element", "volume", "repeat", "interval"});
+        const Repeat r = repeatOf(e);
+        const double stepLen = 60.0 / e.number("tempo", std::nullopt, 10.0, 1000.0) * e.number("step", 0.25, 0.01, 64.0);
+        const double gain = e.number("volume", 1.0, 0.0, 1.0);
+        if (!e.has("hits") || !e.raw("hits").is_string())
+            throw SynthError{e.at("hits"), "must be a string of steps: X (accent), x (hit), . or - (rest); spaces and | are ignored"};
+        if (!e.has("element")) throw SynthError{e.at("element"), "missing (the tone or noise each hit plays)"};
+        const json& ej = e.raw("element");
+        const std::string ep = e.at("element");
+        if (!ej.is_object()) throw SynthError{ep, "must be an object"};
+        const std::string type = ej.contains("type") && ej.at("type").is_string() ? ej.at("type").get<std::string>() : "";
+        Shot s;
+        if (type == "tone") {
+            const Obj o(ej, ep, {"type", "duration", "freq", "freqEnd", "volume", "wave", "duty", "attack", "decay", "envelope", "sweep",
+                                 "lowpass", "lowpassEnd", "highpass", "vibratoRate", "vibratoDepth", "pan"});
+            s = shot(o, false);
+        } else if (type == "noise") {
+            const Obj o(ej, ep, {"type", "duration", "volume", "seed", "attack", "decay", "envelope", "lowpass", "lowpassEnd", "highpass", "pan"});
+            s = shot(o, true);
+        } else {
+            throw SynthError{ep + "/type", "a sequence plays a tone or a noise"};
+        }
+        const std::string hits = e.raw("hits").get<std::string>();
+        std::vector<std::pair<double, double>> at;  // offset, accent
+        double cursor = 0;
+        for (std::size_t i = 0; i < hits.size(); ++i) {
+            const char c = hits[i];
+            if (c == ' ' || c == '|') continue;
+            if (c == 'X') at.emplace_back(cursor, 1.0);
+            else if (c == 'x') at.emplace_back(cursor, 0.6);
+            else if (c != '.' && c != '-')
+                throw SynthError{e.at("hits"), std::string("unexpected '") + c + "' at character " + std::to_string(i) + " (use X, x, . or -)"};
+            cursor += stepLen;
+        }
+        if (cursor == 0) throw SynthError{e.at("hits"), "holds no steps"};
+        const double every = r.interval.value_or(cursor);
+        std::uint32_t n = 0;
+        for (int rep = 0; rep < r.count; ++rep)
+            for (const auto& [offset, accent] : at)
+                plan_.add({r.start + every * rep + offset, s.duration, s.f0, s.f1, s.gain * gain * accent, s.voice, n++}, path);
+    }
+
+    Plan& plan_;
+};
+
+// RBJ biquad; good enough for taming raw waveforms and shaping noise.
+struct Biquad {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
+    void set(double cutoff, bool high) {
+        cutoff = std::clamp(cutoff, 10.0, kRate * 0.45);
+        const double w = 2 * kPi * cutoff / kRate;
+        const double c = std::cos(w), alpha = std::sin(w) / (2 * 0.7071);
+        const double a0 = 1 + alpha;
+        if (high) {
+            b0 = (1 + c) / 2 / a0;
+            b1 = -(1 + c) / a0;
+        } else {
+            b0 = (1 - c) / 2 / a0;
+            b1 = (1 - c) / a0;
+        }
+        b2 = b0;
+        a1 = -2 * c / a0;
+        a2 = (1 - alpha) / a0;
+    }
+    double run(double x) {
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+double envelope(const Voice& v, double t, double dur) {
+    double a = v.attack > 0 ? std::min(1.0, t / v.attack) : 1.0;
+    if (v.expEnvelope) {
+        const double fall = v.decay > 0 ? v.decay : std::max(1e-3, dur - v.attack);
+        if (t > v.attack) a = std::pow(0.001, (t - v.attack) / fall);  // -60 dB after `decay`
+        const double tail = dur - t;  // a few ms of fade so a cut-off note does not click
+        if (tail < 0.003) a *= std::max(0.0, tail / 0.003);
+        return a;
+    }
+    if (v.decay > 0) a *= std::clamp((dur - t) / v.decay, 0.0, 1.0);
+    return a;
+}
+
+void render(const Plan& plan, const Event& e, std::vector<float>& out, std::size_t outFrames) {
+    const Voice& v = plan.voices[e.voice];
+    const auto first = static_cast<std::size_t>(std::llround(e.start * kRate));
+    if (first >= outFrames) return;
+    const std::size_t n = std::min(static_cast<std::size_t>(std::llround(e.duration * kRate)), outFrames - first);
+    Biquad lp, hp;
+    const bool useLp = v.lowpass > 0, useHp = v.highpass > 0, sweepLp = useLp && v.lowpassEnd != v.lowpass;
+    if (useLp) lp.set(v.lowpass, false);
+    if (useHp) hp.set(v.highpass, true);
+    std::uint32_t rng = v.seed ^ (e.seed * 0x9E3779B9u) ^ static_cast<std::uint32_t>(first);
+    if (rng == 0) rng = 0x1234567u;
+    const double gl = plan.channels == 2 ? std::min(1.0, 1.0 - v.pan) : 1.0;
+    const double gr = plan.channels == 2 ? std::min(1.0, 1.0 + v.pan) : 1.0;
+    const double ratio = e.f0 > 0 ? e.f1 / e.f0 : 1.0;
+    double phase = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double u = e.duration > 0 ? t / e.duration : 0.0;
+        double s;
+        if (v.wave == Wave::Noise) {
+            rng ^= rng << 13;
+            rng ^= rng >> 17;
+            rng ^= rng << 5;
+            s = static_cast<double>(rng) / 2147483648.0 - 1.0;
+        } else {
+            double f = v.expSweep ? e.f0 * std::pow(ratio, u) : e.f0 + (e.f1 - e.f0) * u;
+            if (v.vibratoDepth > 0) f += v.vibratoDepth * std::sin(2 * kPi * v.vibratoRate * t);
+            switch (v.wave) {
+                case Wave::Sine: s = std::sin(2 * kPi * phase); break;
+                case Wave::Square: s = phase < v.duty ? 1.0 : -1.0; break;
+                case Wave::Saw: s = 2.0 * phase - 1.0; break;
+                default: s = 4.0 * std::fabs(phase - 0.5) - 1.0; break;
+            }
+            phase += std::max(0.0, f) / kRate;
+            phase -= std::floor(phase);
+        }
+        if (useHp) s = hp.run(s);
+        if (useLp) {
+            if (sweepLp && (i & 31u) == 0) lp.set(v.lowpass * std::pow(v.lowpassEnd / std::max(1.0, v.lowpass), u), false);
+            s = lp.run(s);
+        }
+        s *= e.gain * envelope(v, t, e.duration);
+        if (plan.channels == 2) {
+            out[(first + i) * 2] += static_cast<float>(s * gl);
+            out[(first + i) * 2 + 1] += static_cast<float>(s * gr);
+        } else {
+            out[first + i] += static_cast<float>(s);
+        }
+    }
+}
+
+ClipResult failure(std::string name, std::string_view file, const std::string& path, const std::string& what) {
+    return {AudioClip::makeSilent(std::move(name)), std::string(file) + ": " + (path.empty() ? "/" : path) + ": " + what};
+}
+
+}  // namespace
+
+ClipResult synthesizeClip(const json& desc, std::string name, std::string_view fileLabel) {
+    try {
+        const Obj top(desc, "", {"version", "channels", "volume", "length", "elements"});
+        const int version = top.integer("version", 1, 1, 1 << 30);
+        if (version > kAudioFormatVersion)
+            throw SynthError{"/version", "format version " + std::to_string(version) + " is newer than this build understands (" +
+                                             std::to_string(kAudioFormatVersion) + ")"};
+        Plan plan;
+        plan.channels = top.integer("channels", 1, 1, 2);
+        const double volume = top.number("volume", 1.0, 0.0, 1.0);
+        std::optional<double> length;
+        if (top.has("length")) length = top.number("length", std::nullopt, 0.001, kMaxClipSeconds);
+        if (!top.has("elements") || !top.raw("elements").is_array() || top.raw("elements").empty())
+            throw SynthError{"/elements", "must be a non-empty array of tone, noise, pattern or sequence elements"};
+        Parser parser(plan);
+        const json& elements = top.raw("elements");
+        for (std::size_t i = 0; i < elements.size(); ++i) parser.element(elements[i], "/elements/" + std::to_string(i));
+
+        double end = 0;
+        for (const Event& e : plan.events) end = std::max(end, e.start + e.duration);
+        const double seconds = length.value_or(end);
+        if (seconds > kMaxClipSeconds)
+            throw SynthError{"/elements", "the sound runs " + fmtNum(seconds) + " s; a clip may hold at most " + fmtNum(kMaxClipSeconds) + " s"};
+        if (seconds <= 0) throw SynthError{"/elements", "the elements produce no sound"};
+        const auto frames = static_cast<std::size_t>(std::llround(seconds * kRate));
+        std::vector<float> out(frames * static_cast<std::size_t>(plan.channels), 0.0f);
+        for (const Event& e : plan.events) render(plan, e, out, frames);
+        for (float& s : out) s = std::clamp(s * static_cast<float>(volume), -1.0f, 1.0f);
+        return {std::make_shared<const AudioClip>(std::move(name), plan.channels, std::move(out)), {}};
+    } catch (const SynthError& e) {
+        return failure(std::move(name), fileLabel, e.path, e.what);
+    } catch (const json::exception& e) {  // only reachable through a bug above; still never fatal
+        return failure(std::move(name), fileLabel, "", e.what());
+    }
+}
+
+ClipResult synthesizeFile(const std::filesystem::path& path, std::string name) {
+    const std::string label = path.string();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {AudioClip::makeSilent(std::move(name)), label + ": cannot open file"};
+    std::ostringstream text;
+    text << in.rdbuf();
+    json desc;
+    try {
+        desc = json::parse(text.str());
+    } catch (const json::parse_error& e) {
+        return failure(std::move(name), label, "", std::string("invalid JSON: ") + e.what());
+    }
+    return synthesizeClip(desc, std::move(name), label);
+}
+
+}  // namespace engine
