@@ -1,0 +1,130 @@
+#pragma once
+// Everything the renderer needs to draw one frame, as plain data. Scene components (cameras,
+// lights, mesh renderers, line renderers, texts, UI widgets) are turned into this each frame, so
+// the renderer never reaches into the object model and headless runs can build and inspect it too.
+#include "engine/core/Math.h"
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+// Normalised viewport, origin at the bottom-left of the screen (as camera viewport rects are
+// authored): {0,0,1,1} covers the whole screen.
+struct ViewportRect {
+    float x = 0, y = 0, w = 1, h = 1;
+};
+
+// The camera looks along its own +z, +x to the right, +y up.
+struct CameraView {
+    Vec3 position{0, 0, 0};
+    Quat rotation = identityQuat();
+    float fovDeg = 60.0f;  // vertical field of view
+    float nearPlane = 0.3f;
+    float farPlane = 1000.0f;
+    ViewportRect viewport{};
+};
+
+struct DirectionalLightView {
+    bool enabled = true;
+    Vec3 direction{0.3f, -1.0f, 0.5f};  // the way the light travels (the light object's forward)
+    Color color{1, 1, 1, 1};
+    float intensity = 1.0f;
+};
+
+// Unit primitives, all centred on the origin of their model matrix:
+//   Box      1 x 1 x 1
+//   Sphere   diameter 1
+//   Capsule  height 2 along y, diameter 1 (a unit-high cylinder capped by two hemispheres)
+//   Cylinder height 2 along y, diameter 1
+//   Plane    10 x 10 on xz, facing +y (single-sided)
+//   Quad     1 x 1 on xy, facing -z (single-sided: seen by a camera looking along +z)
+enum class Primitive { Box, Sphere, Capsule, Cylinder, Plane, Quad };
+
+struct Material {
+    Color color{1, 1, 1, 1};      // alpha below 1 draws blended, after the opaque items
+    int mainTexture = 0;          // texture id from the renderer; 0 = none
+    Color emission{0, 0, 0, 1};   // added after lighting, so it shows in the dark
+    bool highlight = false;       // self-illuminated look for picked-out objects
+    bool unlit = false;           // colour x texture, no lighting at all
+};
+
+struct DrawItem {
+    Primitive primitive = Primitive::Box;
+    Mat4 model{1.0f};
+    Material material{};
+};
+
+// Drawn as a camera-facing ribbon; unlit.
+struct LineStrip {
+    std::vector<Vec3> points;
+    float width = 0.05f;  // world units
+    Color color{1, 1, 1, 1};
+    bool loop = false;
+};
+
+// Nine-way anchor of a text block within its rect (overlay) or around its position (3D).
+enum class TextAlign {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight
+};
+
+// A text in the world. The glyphs lie on the xy plane of `rotation`, reading along +x, and face
+// -z, so a camera looking along the text's +z reads it; `billboard` turns it to face the camera.
+struct Text3D {
+    std::string text;  // UTF-8, '\n' breaks lines
+    Vec3 position{0, 0, 0};
+    Quat rotation = identityQuat();
+    float size = 0.5f;  // height of one line in world units
+    Color color{1, 1, 1, 1};
+    TextAlign align = TextAlign::MiddleCenter;
+    bool billboard = false;
+};
+
+// Where a partly filled image keeps its filled part.
+enum class FillOrigin { Left, Right, Bottom, Top };
+
+// Overlay coordinates are screen pixels from the top-left corner, in the size passed to the renderer.
+struct OverlayRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    Color color{1, 1, 1, 1};
+    int texture = 0;             // 0 = plain colour
+    Vec4 uv{0, 0, 1, 1};         // texture sub-rect: u0, v0 (top-left), u1, v1 (bottom-right)
+    float fillAmount = 1.0f;     // 0..1
+    FillOrigin fillOrigin = FillOrigin::Left;
+};
+
+struct OverlayText {
+    std::string text;  // UTF-8, '\n' breaks lines
+    float x = 0, y = 0, w = 0, h = 0;
+    float fontPx = 16.0f;
+    Color color{1, 1, 1, 1};
+    TextAlign align = TextAlign::UpperLeft;
+    bool wordWrap = true;  // wraps at the rect width when the width is positive
+};
+
+// Overlay items draw in list order, so later items cover earlier ones.
+using OverlayItem = std::variant<OverlayRect, OverlayText>;
+
+struct FrameView {
+    CameraView camera{};
+    bool drawScene = true;  // false: clear and draw only the overlay (no camera on screen)
+    Color clearColor{0.19f, 0.30f, 0.47f, 1};
+    Color ambient{0.21f, 0.23f, 0.26f, 1};
+    DirectionalLightView light{};
+    std::vector<DrawItem> items;
+    std::vector<LineStrip> lines;
+    std::vector<Text3D> texts;
+    std::vector<OverlayItem> overlay;
+
+    void clear() {
+        items.clear();
+        lines.clear();
+        texts.clear();
+        overlay.clear();
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+// A primitive's vertex data uploaded once into a vertex array.
+#include "engine/render/PrimitiveMesh.h"
+
+#include <epoxy/gl.h>
+
+namespace engine {
+
+class GlMesh {
+public:
+    explicit GlMesh(const MeshData& data);
+    ~GlMesh();
+    GlMesh(const GlMesh&) = delete;
+    GlMesh& operator=(const GlMesh&) = delete;
+
+    void draw() const;
+
+private:
+    GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
+    GLsizei indexCount_ = 0;
+};
+
+}  // namespace engine

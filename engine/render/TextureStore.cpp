@@ -1,0 +1,99 @@
+#include "engine/render/TextureStore.h"
+
+#include <spdlog/spdlog.h>
+#include <stb_image.h>
+
+#include <cstring>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+GLuint upload(const std::uint8_t* topFirstRgba, int width, int height, bool mipmaps) {
+    // GL wants the bottom row first so that v = 0 is the bottom of the image.
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<std::uint8_t> flipped(row * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(flipped.data() + row * static_cast<size_t>(height - 1 - y), topFirstRgba + row * static_cast<size_t>(y),
+                    row);
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (mipmaps) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    return name;
+}
+
+}  // namespace
+
+TextureStore::TextureStore() {
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    white_ = upload(white, 1, 1, false);
+}
+
+TextureStore::~TextureStore() {
+    for (auto& [id, e] : textures_) glDeleteTextures(1, &e.name);
+    glDeleteTextures(1, &white_);
+}
+
+int TextureStore::loadFile(const std::string& path) {
+    if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!pixels) {
+        spdlog::error("texture: cannot read {}: {}", path, stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+        return 0;
+    }
+    int id = createRgba(pixels, w, h);
+    stbi_image_free(pixels);
+    if (id) {
+        textures_[id].path = path;
+        byPath_[path] = id;
+    }
+    return id;
+}
+
+int TextureStore::createRgba(const std::uint8_t* pixels, int width, int height) {
+    if (!pixels || width <= 0 || height <= 0) {
+        spdlog::error("texture: bad size {}x{}", width, height);
+        return 0;
+    }
+    int id = nextId_++;
+    textures_[id] = {upload(pixels, width, height, true), width, height, {}};
+    return id;
+}
+
+void TextureStore::destroy(int id) {
+    auto it = textures_.find(id);
+    if (it == textures_.end()) return;
+    glDeleteTextures(1, &it->second.name);
+    if (!it->second.path.empty()) byPath_.erase(it->second.path);
+    textures_.erase(it);
+}
+
+GLuint TextureStore::glName(int id) const {
+    auto it = textures_.find(id);
+    return it == textures_.end() ? white_ : it->second.name;
+}
+
+bool TextureStore::size(int id, int& width, int& height) const {
+    auto it = textures_.find(id);
+    if (it == textures_.end()) return false;
+    width = it->second.width;
+    height = it->second.height;
+    return true;
+}
+
+}  // namespace engine
