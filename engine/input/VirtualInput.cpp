@@ -24,16 +24,11 @@ std::optional<InputBindings> readFile(const std::filesystem::path& file, bool pa
     }
     std::stringstream text;
     text << in.rdbuf();
-    json doc = json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded()) {
-        // Re-parse with exceptions only to get the position of the fault for the message.
-        try {
-            (void)json::parse(text.str());
-        } catch (const json::parse_error& e) {
-            error = std::string("is not valid JSON (") + e.what() + ")";
-            return std::nullopt;
-        }
-        error = "is not valid JSON";
+    json doc;
+    try {
+        doc = json::parse(text.str());
+    } catch (const json::parse_error& e) {
+        error = std::string("is not valid JSON (") + e.what() + ")";
         return std::nullopt;
     }
     if (gaveDeadZone) *gaveDeadZone = doc.is_object() && doc.contains("deadZone");
