@@ -385,18 +385,33 @@ struct Biquad {
     }
 };
 
-double envelope(const Voice& v, double t, double dur) {
-    double a = v.attack > 0 ? std::min(1.0, t / v.attack) : 1.0;
-    if (v.expEnvelope) {
+// Amplitude over one note, stepped sample by sample: pow() per sample made the half-minute
+// menu music noticeably slow to load.
+class Envelope {
+public:
+    Envelope(const Voice& v, double dur) : v_(v), dur_(dur) {
         const double fall = v.decay > 0 ? v.decay : std::max(1e-3, dur - v.attack);
-        if (t > v.attack) a = std::pow(0.001, (t - v.attack) / fall);  // -60 dB after `decay`
-        const double tail = dur - t;  // a few ms of fade so a cut-off note does not click
-        if (tail < 0.003) a *= std::max(0.0, tail / 0.003);
+        expStep_ = std::pow(0.001, 1.0 / (fall * kRate));  // -60 dB after `decay`
+    }
+    double next(double t) {
+        double a = v_.attack > 0 ? std::min(1.0, t / v_.attack) : 1.0;
+        if (v_.expEnvelope) {
+            if (t > v_.attack) expLevel_ *= expStep_;
+            a *= expLevel_;
+            const double tail = dur_ - t;  // a few ms of fade so a cut-off note does not click
+            if (tail < 0.003) a *= std::max(0.0, tail / 0.003);
+            return a;
+        }
+        if (v_.decay > 0) a *= std::clamp((dur_ - t) / v_.decay, 0.0, 1.0);
         return a;
     }
-    if (v.decay > 0) a *= std::clamp((dur - t) / v.decay, 0.0, 1.0);
-    return a;
-}
+
+private:
+    const Voice& v_;
+    double dur_;
+    double expStep_;
+    double expLevel_ = 1.0;
+};
 
 void render(const Plan& plan, const Event& e, std::vector<float>& out, std::size_t outFrames) {
     const Voice& v = plan.voices[e.voice];
@@ -412,6 +427,9 @@ void render(const Plan& plan, const Event& e, std::vector<float>& out, std::size
     const double gl = plan.channels == 2 ? std::min(1.0, 1.0 - v.pan) : 1.0;
     const double gr = plan.channels == 2 ? std::min(1.0, 1.0 + v.pan) : 1.0;
     const double ratio = e.f0 > 0 ? e.f1 / e.f0 : 1.0;
+    const double sweepStep = n > 0 ? std::pow(ratio, 1.0 / (e.duration * kRate)) : 1.0;
+    double sweptFreq = e.f0;
+    Envelope env(v, e.duration);
     double phase = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / kRate;
@@ -423,7 +441,8 @@ void render(const Plan& plan, const Event& e, std::vector<float>& out, std::size
             rng ^= rng << 5;
             s = static_cast<double>(rng) / 2147483648.0 - 1.0;
         } else {
-            double f = v.expSweep ? e.f0 * std::pow(ratio, u) : e.f0 + (e.f1 - e.f0) * u;
+            double f = v.expSweep ? sweptFreq : e.f0 + (e.f1 - e.f0) * u;
+            sweptFreq *= sweepStep;
             if (v.vibratoDepth > 0) f += v.vibratoDepth * std::sin(2 * kPi * v.vibratoRate * t);
             switch (v.wave) {
                 case Wave::Sine: s = std::sin(2 * kPi * phase); break;
@@ -439,7 +458,7 @@ void render(const Plan& plan, const Event& e, std::vector<float>& out, std::size
             if (sweepLp && (i & 31u) == 0) lp.set(v.lowpass * std::pow(v.lowpassEnd / std::max(1.0, v.lowpass), u), false);
             s = lp.run(s);
         }
-        s *= e.gain * envelope(v, t, e.duration);
+        s *= e.gain * env.next(t);
         if (plan.channels == 2) {
             out[(first + i) * 2] += static_cast<float>(s * gl);
             out[(first + i) * 2 + 1] += static_cast<float>(s * gr);
