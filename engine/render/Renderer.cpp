@@ -45,6 +45,7 @@ struct Renderer::Impl {
     std::unique_ptr<FontAtlas> font;
     std::unique_ptr<SpriteBatch> batch;
     GLuint vao = 0;  // bound while nothing else is, as core profiles require one
+    GLuint clampSampler = 0;  // UI images stretch 0..1 and must not bleed their opposite edge
 
     FrameView last;
     int lastWidth = 0, lastHeight = 0;
@@ -53,6 +54,7 @@ struct Renderer::Impl {
 
     ~Impl() {
         if (vao) glDeleteVertexArrays(1, &vao);
+        if (clampSampler) glDeleteSamplers(1, &clampSampler);
     }
 
     bool fontReady() {
@@ -225,6 +227,7 @@ void Renderer::Impl::drawOverlay(const FrameView& view, int width, int height, i
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     enableBlending();
+    glBindSampler(0, clampSampler);
     batch->begin(glm::ortho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, -1.0f, 1.0f));
     for (const OverlayItem& item : view.overlay) {
         if (const auto* r = std::get_if<OverlayRect>(&item)) {
@@ -234,6 +237,7 @@ void Renderer::Impl::drawOverlay(const FrameView& view, int width, int height, i
         }
     }
     batch->flush();
+    glBindSampler(0, 0);
 }
 
 void Renderer::Impl::drawOverlayRect(const OverlayRect& r) {
@@ -290,6 +294,11 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error) {
     }
     im.batch = std::make_unique<SpriteBatch>(*im.sprite);
     if (auto face = FontFace::defaultFace()) im.font = std::make_unique<FontAtlas>(face);
+    glGenSamplers(1, &im.clampSampler);
+    glSamplerParameteri(im.clampSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(im.clampSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(im.clampSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);  // glyph atlases have no mipmaps
+    glSamplerParameteri(im.clampSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glGenVertexArrays(1, &im.vao);
     glBindVertexArray(im.vao);
     return r;

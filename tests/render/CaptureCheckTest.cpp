@@ -1,6 +1,9 @@
 // Checks the pictures render_demo captured (the demo runs first, as this test's fixture): their
 // size, that they show a scene, that nothing is mirrored, that fill and text are drawn, and that
 // black ambient with the light off darkens everything but emission.
+#include "DemoScene.h"
+#include "engine/render/Projection.h"
+
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -11,8 +14,8 @@
 
 namespace {
 
-// The demo's window is 640x360, captured at twice its size.
-constexpr int kW = 1280, kH = 720, kScale = 2;
+constexpr int kScale = demo::kSuperSize;
+constexpr int kW = demo::kWidth * kScale, kH = demo::kHeight * kScale;
 
 struct Image {
     int w = 0, h = 0;
@@ -107,6 +110,40 @@ TEST_F(Captures, WorldPlusXIsOnTheRightOfThePicture) {
     ASSERT_GT(blue.count, 2000);
     EXPECT_GT(red.cx, kW * 0.6);
     EXPECT_LT(blue.cx, kW * 0.4);
+    // And where the shared projection says they are.
+    const engine::Vec2 screen(kW, kH);
+    EXPECT_NEAR(red.cx, engine::worldToScreenPoint(demo::demoCamera(), demo::kRedMarker, screen).x, kW * 0.04);
+    EXPECT_NEAR(blue.cx, engine::worldToScreenPoint(demo::demoCamera(), demo::kBlueMarker, screen).x, kW * 0.04);
+}
+
+// Only the texture's top-left texel is light: it must land top-left on the world board and on the
+// UI image alike.
+TEST_F(Captures, TexturesAreNeitherFlippedNorMirrored) {
+    struct Quarter {
+        float fx, fy;  // -1 left/top .. +1 right/bottom
+        bool light;
+    };
+    const Quarter quarters[] = {{-1, -1, true}, {1, -1, false}, {-1, 1, false}, {1, 1, false}};
+    const engine::CameraView cam = demo::demoCamera();
+    const engine::Vec2 screen(kW, kH);
+    for (const auto& q : quarters) {
+        SCOPED_TRACE(testing::Message() << "quarter " << q.fx << "," << q.fy);
+        // Board: 1.2 wide, so its quarter centres are 0.3 from its middle.
+        engine::Vec3 world = demo::kBoardCentre + engine::Vec3(0.3f * q.fx, -0.3f * q.fy, 0);
+        engine::Vec3 p = engine::worldToScreenPoint(cam, world, screen);
+        float boardLum = lit.luminance(static_cast<int>(p.x), static_cast<int>(p.y));
+        const engine::Vec4 r = demo::kSignRect;
+        int sx = static_cast<int>((r.x + r.z * (0.5f + 0.25f * q.fx)) * kScale);
+        int sy = static_cast<int>((r.y + r.w * (0.5f + 0.25f * q.fy)) * kScale);
+        float signLum = lit.luminance(sx, sy);
+        if (q.light) {
+            EXPECT_GT(boardLum, 180);
+            EXPECT_GT(signLum, 180);
+        } else {
+            EXPECT_LT(boardLum, 60);
+            EXPECT_LT(signLum, 60);
+        }
+    }
 }
 
 TEST_F(Captures, BlackAmbientAndNoLightDarkenTheScene) {
