@@ -1,13 +1,3 @@
 #pragma once
-#include "engine/core/Math.h"
-
-namespace engine {
-
-// A half-line in world space; direction is unit length.
-struct Ray {
-    Vec3 origin{0, 0, 0};
-    Vec3 direction{0, 0, 1};
-    Vec3 pointAt(float distance) const { return origin + direction * distance; }
-};
-
-}  // namespace engine
+// The ray type is shared with the core (cameras) and physics (queries).
+#include "engine/core/Ray.h"

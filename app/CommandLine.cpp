@@ -1,0 +1,83 @@
+#include "app/CommandLine.h"
+
+#include <cstdlib>
+
+namespace app {
+
+const char* usage() {
+    return "usage: ironyard [options]\n"
+           "  --headless        run without a window or sound (fixed 1/60 s frames)\n"
+           "  --scene NAME      scene to start (default MainMenu)\n"
+           "  --script FILE     run console commands from FILE; the run ends after the last one\n"
+           "  --seconds S       stop after S seconds of frames\n"
+           "  --frames N        stop after N frames\n"
+           "  --prefs PATH      stored preferences file (default: the user's data directory)\n"
+           "  --data DIR        game data folder (default: found next to the game)\n"
+           "  --seed N          seed for everything random in the game\n"
+           "  --help            show this text\n"
+           "exit status: 0 success, 1 a script expectation failed, 2 bad data or arguments\n";
+}
+
+std::optional<Options> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> std::optional<std::string> {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + what;
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--scene") {
+            auto v = value("a scene name");
+            if (!v) return std::nullopt;
+            o.scene = *v;
+            o.sceneGiven = true;
+        } else if (a == "--script") {
+            auto v = value("a file");
+            if (!v) return std::nullopt;
+            o.script = *v;
+        } else if (a == "--prefs") {
+            auto v = value("a path");
+            if (!v) return std::nullopt;
+            o.prefs = *v;
+        } else if (a == "--data") {
+            auto v = value("a folder");
+            if (!v) return std::nullopt;
+            o.data = *v;
+        } else if (a == "--seconds") {
+            auto v = value("a number of seconds");
+            if (!v) return std::nullopt;
+            char* end = nullptr;
+            double s = std::strtod(v->c_str(), &end);
+            if (*end != '\0' || s < 0) return error = "--seconds needs a number of seconds, not \"" + *v + "\"", std::nullopt;
+            o.seconds = s;
+        } else if (a == "--frames") {
+            auto v = value("a number of frames");
+            if (!v) return std::nullopt;
+            char* end = nullptr;
+            long n = std::strtol(v->c_str(), &end, 10);
+            if (*end != '\0' || n < 0) return error = "--frames needs a whole number, not \"" + *v + "\"", std::nullopt;
+            o.frames = n;
+        } else if (a == "--seed") {
+            auto v = value("a number");
+            if (!v) return std::nullopt;
+            char* end = nullptr;
+            unsigned long long n = std::strtoull(v->c_str(), &end, 10);
+            if (*end != '\0' || v->empty()) return error = "--seed needs a whole number, not \"" + *v + "\"", std::nullopt;
+            o.seed = n;
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    if (o.scene.empty()) o.scene = "MainMenu";
+    return o;
+}
+
+}  // namespace app

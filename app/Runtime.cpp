@@ -1,0 +1,102 @@
+#include "app/Runtime.h"
+
+#include "engine/core/CoreComponents.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Platform.h"
+
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace app {
+
+void registerAllComponents() {
+    engine::registerCoreComponents();
+}
+
+Runtime::Runtime(Options options) : options_(std::move(options)) {}
+Runtime::~Runtime() {
+    console_.reset();
+    world_.reset();
+}
+
+std::string Runtime::findDataDir(const std::string& given) {
+    if (!given.empty()) return given;
+    std::vector<fs::path> candidates;
+    // Next to the binary first (an installed game), then the source tree it was built from.
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path dir = exe.parent_path();
+        candidates.push_back(dir / "data");
+        candidates.push_back(dir / ".." / "share" / "ironyard" / "data");
+    }
+    candidates.push_back(IRONYARD_SOURCE_DATA_DIR);
+    for (const auto& c : candidates)
+        if (fs::exists(c / "scenes" / "scenes.json", ec)) return fs::weakly_canonical(c, ec).string();
+    return IRONYARD_SOURCE_DATA_DIR;
+}
+
+bool Runtime::init(std::string& error) {
+    registerAllComponents();
+    world_ = std::make_unique<engine::World>();
+    auto& env = world_->env();
+    env.headless = options_.headless;
+    env.dataDir = findDataDir(options_.data);
+    world_->random().reseed(options_.seed.value_or(20261222));
+
+    fs::path prefsPath = options_.prefs.empty() ? engine::Preferences::defaultPath() : fs::path(options_.prefs);
+    auto* platform = world_->addModule(std::make_unique<engine::Platform>(prefsPath, fs::path(env.dataDir) / "settings.json", options_.headless));
+
+    console_ = std::make_unique<engine::Console>(*world_);
+    platform->addConsoleCommands(*console_);
+
+    engine::ErrorList errors;
+    if (!world_->scenes().readBuildList(env.dataDir, errors)) {
+        error = errors.joined();
+        return false;
+    }
+    return true;
+}
+
+bool Runtime::frameLimitReached(long frames) const {
+    if (options_.frames && frames >= *options_.frames) return true;
+    if (options_.seconds && frames >= static_cast<long>(std::lround(*options_.seconds * 60.0))) return true;
+    return false;
+}
+
+int Runtime::run() { return options_.headless ? runHeadless() : runWindowed(); }
+
+int Runtime::runHeadless() {
+    auto& platform = engine::platform(*world_);
+    const float dt = 1.0f / 60.0f;
+    bool scripted = !options_.script.empty();
+    if (!scripted || options_.sceneGiven) {
+        if (!world_->scenes().loadNow(options_.scene)) return 2;
+    }
+    if (scripted && !console_->loadScript(options_.script)) return 2;
+    long frames = 0;
+    while (!platform.app().quitRequested()) {
+        if (scripted) {
+            console_->pump();
+            if (console_->status() != 0 || console_->idle()) break;
+        }
+        if (frameLimitReached(frames)) break;
+        world_->frame(dt);
+        ++frames;
+        console_->frameRan();
+        if (world_->scenes().lastLoadFailed()) return 2;
+    }
+    platform.prefs().commit();
+    return console_->status();
+}
+
+int Runtime::runWindowed() {
+    engine::log::error("this build has no window yet: run with --headless");
+    return 2;
+}
+
+}  // namespace app

@@ -1,0 +1,43 @@
+#pragma once
+// Everything a running game needs, wired together: the world with its engine modules, the game's
+// component types, the stored preferences, the console. main() and the tests both use it.
+#include "app/CommandLine.h"
+#include "engine/core/Console.h"
+#include "engine/core/World.h"
+
+#include <memory>
+#include <string>
+
+namespace app {
+
+class Runtime {
+public:
+    explicit Runtime(Options options);
+    ~Runtime();
+
+    // Registers types, reads the scene list, installs modules. False (with `error`) on bad data.
+    bool init(std::string& error);
+    // Runs to the end (script finished, frame limit, quit); returns the exit status.
+    int run();
+
+    engine::World& world() { return *world_; }
+    engine::Console& console() { return *console_; }
+    const Options& options() const { return options_; }
+
+    // Where the game's data is: --data, else next to the sources or the binary.
+    static std::string findDataDir(const std::string& given);
+
+private:
+    int runHeadless();
+    int runWindowed();
+    bool frameLimitReached(long frames) const;
+
+    Options options_;
+    std::unique_ptr<engine::World> world_;
+    std::unique_ptr<engine::Console> console_;
+};
+
+// Registers every component type the engine and the game offer (idempotent).
+void registerAllComponents();
+
+}  // namespace app

@@ -1,0 +1,66 @@
+#include "engine/core/Log.h"
+
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+
+#include <deque>
+#include <mutex>
+
+namespace engine::log {
+namespace {
+
+// Keeps the last lines in memory for `log.contains` in console scripts.
+class TailSink : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    bool contains(std::string_view text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& l : lines_)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.clear();
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        lines_.emplace_back(msg.payload.data(), msg.payload.size());
+        if (lines_.size() > 20000) lines_.pop_front();
+    }
+    void flush_() override {}
+
+private:
+    std::deque<std::string> lines_;
+};
+
+std::shared_ptr<TailSink>& tail() {
+    static std::shared_ptr<TailSink> t;
+    return t;
+}
+
+}  // namespace
+
+void init(spdlog::level::level_enum level) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    tail() = std::make_shared<TailSink>();
+    auto console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+    auto logger = std::make_shared<spdlog::logger>("ironyard", spdlog::sinks_init_list{console, tail()});
+    logger->set_pattern("[%l] %v");
+    logger->set_level(level);
+    spdlog::set_default_logger(logger);
+}
+
+bool tailContains(std::string_view text) {
+    init();
+    return tail()->contains(text);
+}
+
+void clearTail() {
+    init();
+    tail()->clear();
+}
+
+}  // namespace engine::log

@@ -1,0 +1,431 @@
+#include "engine/core/World.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TypeRegistry.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace engine {
+
+namespace {
+World* g_current = nullptr;
+}
+
+World::World() : routines_(time_), scenes_(std::make_unique<SceneManager>(*this)) {
+    g_current = this;
+    log::init();
+}
+
+World::~World() {
+    // Components leave their modules while the modules still exist.
+    std::vector<Object*> all;
+    for (auto& o : objects_)
+        if (!o->parent_) all.push_back(o.get());
+    for (Object* o : all) destroyNow(o);
+    objects_.clear();
+    modules_.clear();
+    modulesByType_.clear();
+    if (g_current == this) g_current = nullptr;
+}
+
+World* World::current() { return g_current; }
+
+// ----- objects ----------------------------------------------------------------------------------
+
+Object* World::newObject(std::string name) {
+    auto o = std::make_unique<Object>();
+    Object* raw = o.get();
+    raw->world_ = this;
+    raw->name_ = std::move(name);
+    raw->slot_ = objects_.size();
+    raw->unborn_ = building_ > 0;
+    objects_.push_back(std::move(o));
+    roots_.push_back(raw);
+    return raw;
+}
+
+Object* World::createObject(std::string name, Object* parent) {
+    Object* o = newObject(std::move(name));
+    if (parent) o->setParent(parent, false);
+    o->refreshActive(o->parent_ ? o->parent_->activeInHierarchy_ : true);
+    return o;
+}
+
+Object* World::makeTemplateRoot() {
+    if (templateRoot_) return templateRoot_;
+    templateRoot_ = newObject("__templates");
+    templateRoot_->hidden_ = true;
+    templateRoot_->activeSelf_ = false;
+    removeRoot(templateRoot_);
+    return templateRoot_;
+}
+
+void World::removeRoot(Object* o) { roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end()); }
+
+void World::copyInto(const Object& src, Object* dst, std::unordered_map<uint64_t, Handle>& map,
+                     std::vector<std::pair<Component*, const Component*>>& comps) {
+    auto key = [](Handle h) { return (uint64_t(h.index) << 32) | h.generation; };
+    map[key(src.handle())] = dst->handle();
+    dst->tag_ = src.tag_;
+    dst->layer_ = src.layer_;
+    dst->activeSelf_ = src.activeSelf_;
+    dst->localPosition_ = src.localPosition_;
+    dst->localRotation_ = src.localRotation_;
+    dst->localScale_ = src.localScale_;
+    for (auto& c : src.components_) {
+        Component* nc = dst->addComponent(*c->type_);
+        nc->enabled_ = c->enabled_;
+        const TypeInfo& t = *c->type_;
+        for (const auto& f : t.fields) f.type->copy(t.fieldAddr(nc, f), t.fieldAddr(const_cast<Component*>(c.get()), f));
+        map[key(c->handle())] = nc->handle();
+        comps.push_back({nc, c.get()});
+    }
+    for (Object* ch : src.children_) {
+        if (ch->destroying_) continue;
+        Object* nch = newObject(ch->name_);
+        nch->unborn_ = true;
+        nch->setParent(dst, false);
+        copyInto(*ch, nch, map, comps);
+    }
+}
+
+Object* World::instantiate(const Object& original, Object* parent) {
+    std::unordered_map<uint64_t, Handle> map;
+    std::vector<std::pair<Component*, const Component*>> comps;
+    Object* copy = newObject(original.name_);
+    copy->unborn_ = true;
+    copyInto(original, copy, map, comps);
+    // References into the copied hierarchy now point at the copies.
+    auto key = [](Handle h) { return (uint64_t(h.index) << 32) | h.generation; };
+    for (auto& [nc, oc] : comps) {
+        const TypeInfo& t = nc->typeInfo();
+        for (const auto& f : t.fields) {
+            forEachRef(*f.type, t.fieldAddr(nc, f), [&](Handle& h) {
+                auto it = map.find(key(h));
+                if (it != map.end()) h = it->second;
+            });
+        }
+    }
+    if (parent) copy->setParent(parent, false);
+    bringToLife(copy);
+    return copy;
+}
+
+void World::bringToLife(Object* copy) {
+    // While a file is being built, copies wait for the whole file (endBuild).
+    if (building_ > 0) return;
+    std::vector<Object*> tree;
+    collectTree(copy, tree);
+    for (Object* o : tree) o->unborn_ = false;
+    copy->refreshActive(copy->parent_ ? copy->parent_->activeInHierarchy_ : true);
+}
+
+Object* World::instantiate(const Object& original, const Vec3& position, const Quat& rotation, Object* parent) {
+    // Placed before it comes alive, so enable hooks see the final pose.
+    std::unordered_map<uint64_t, Handle> map;
+    std::vector<std::pair<Component*, const Component*>> comps;
+    Object* copy = newObject(original.name_);
+    copy->unborn_ = true;
+    copyInto(original, copy, map, comps);
+    auto key = [](Handle h) { return (uint64_t(h.index) << 32) | h.generation; };
+    for (auto& [nc, oc] : comps) {
+        const TypeInfo& t = nc->typeInfo();
+        for (const auto& f : t.fields)
+            forEachRef(*f.type, t.fieldAddr(nc, f), [&](Handle& h) {
+                auto it = map.find(key(h));
+                if (it != map.end()) h = it->second;
+            });
+    }
+    if (parent) copy->setParent(parent, false);
+    copy->setPosition(position);
+    copy->setRotation(rotation);
+    bringToLife(copy);
+    return copy;
+}
+
+void World::collectTree(Object* o, std::vector<Object*>& out) {
+    out.push_back(o);
+    for (Object* c : o->children_) collectTree(c, out);
+}
+
+void World::endBuild(const std::vector<Object*>& newRoots) {
+    if (building_ > 0) --building_;
+    std::vector<Object*> tree;
+    for (Object* r : newRoots) collectTree(r, tree);
+    for (Object* o : tree) o->unborn_ = false;
+    for (Object* r : newRoots) r->refreshActive(r->parent_ ? r->parent_->activeInHierarchy_ : !r->hidden_);
+}
+
+void World::destroy(Object* o, float delay) {
+    if (!o) return;
+    if (delay > 0) {
+        o->destroyAt_ = time_.time() + delay;
+        delayedDestroy_.push_back(o->handle());
+    } else {
+        pendingDestroy_.push_back(o->handle());
+    }
+}
+
+void World::destroy(Component* c) {
+    if (c) pendingComponentDestroy_.push_back(c->handle());
+}
+
+void World::keepAlive(Object* o) {
+    if (!o) return;
+    if (o->parent_) o->setParent(nullptr, true);
+    o->keepAlive_ = true;
+}
+
+void World::applyDestruction() {
+    if (!delayedDestroy_.empty()) {
+        std::vector<Handle> still;
+        for (Handle h : delayedDestroy_) {
+            auto* o = static_cast<Object*>(HandleTable::instance().get(h));
+            if (!o) continue;
+            if (time_.time() >= o->destroyAt_ - 1e-9)
+                pendingDestroy_.push_back(h);
+            else
+                still.push_back(h);
+        }
+        delayedDestroy_.swap(still);
+    }
+    while (!pendingComponentDestroy_.empty()) {
+        auto list = std::move(pendingComponentDestroy_);
+        pendingComponentDestroy_.clear();
+        for (Handle h : list)
+            if (auto* c = static_cast<Component*>(HandleTable::instance().get(h))) destroyComponentNow(c);
+    }
+    while (!pendingDestroy_.empty()) {
+        auto list = std::move(pendingDestroy_);
+        pendingDestroy_.clear();
+        for (Handle h : list)
+            if (auto* o = static_cast<Object*>(HandleTable::instance().get(h))) destroyNow(o);
+    }
+}
+
+void World::destroyComponentNow(Component* c) {
+    Object* o = c->object_;
+    if (c->live_) {
+        c->live_ = false;
+        componentLiveChanged(c, false, true);
+    }
+    c->onDestroy();
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        routines_.stopAll(b);
+        behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), b), behaviours_.end());
+    }
+    auto& list = o->components_;
+    list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+}
+
+void World::destroyNow(Object* o) {
+    std::vector<Object*> tree;
+    collectTree(o, tree);
+    // Leave the living world first (disable hooks, routines cancelled), then the destroy hooks.
+    for (Object* t : tree) t->destroying_ = true;
+    o->refreshActive(false);
+    std::unordered_set<Behaviour*> dead;
+    for (Object* t : tree) {
+        for (auto& c : t->components_) {
+            c->onDestroy();
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                routines_.stopAll(b);
+                dead.insert(b);
+            }
+        }
+    }
+    if (!dead.empty())
+        behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), [&](Behaviour* b) { return dead.count(b) > 0; }),
+                          behaviours_.end());
+    if (o->parent_) {
+        auto& sib = o->parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+        o->parent_ = nullptr;
+    } else {
+        removeRoot(o);
+    }
+    if (o == templateRoot_) templateRoot_ = nullptr;
+    for (auto it = prefabs_.begin(); it != prefabs_.end();) {
+        if (!HandleTable::instance().get(it->second) || std::find(tree.begin(), tree.end(), HandleTable::instance().get(it->second)) != tree.end())
+            it = prefabs_.erase(it);
+        else
+            ++it;
+    }
+    // Free from the deepest up, swapping the last object into each freed slot.
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        Object* t = *it;
+        size_t slot = t->slot_;
+        if (slot != objects_.size() - 1) {
+            std::swap(objects_[slot], objects_.back());
+            objects_[slot]->slot_ = slot;
+        }
+        objects_.pop_back();
+    }
+}
+
+void World::clearScene() {
+    std::vector<Object*> doomed;
+    for (Object* r : roots_)
+        if (!r->keepAlive_) doomed.push_back(r);
+    for (Object* r : doomed) destroyNow(r);
+    applyDestruction();
+}
+
+// ----- finding ------------------------------------------------------------------------------------
+
+namespace {
+template <class F>
+Object* findDfs(const std::vector<Object*>& list, F&& pred) {
+    for (Object* o : list) {
+        if (!o->activeInHierarchy()) continue;
+        if (pred(o)) return o;
+        if (Object* r = findDfs(o->children(), pred)) return r;
+    }
+    return nullptr;
+}
+template <class F>
+void collectDfs(const std::vector<Object*>& list, F&& pred, std::vector<Object*>& out) {
+    for (Object* o : list) {
+        if (!o->activeInHierarchy()) continue;
+        if (pred(o)) out.push_back(o);
+        collectDfs(o->children(), pred, out);
+    }
+}
+}  // namespace
+
+Object* World::find(std::string_view name) const {
+    if (name.find('/') != std::string_view::npos) {
+        Object* o = findPath(name);
+        return o && o->activeInHierarchy() ? o : nullptr;
+    }
+    return findDfs(roots_, [&](Object* o) { return o->name() == name; });
+}
+
+Object* World::findWithTag(std::string_view tag) const {
+    return findDfs(roots_, [&](Object* o) { return o->tag() == tag; });
+}
+
+std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
+    std::vector<Object*> out;
+    collectDfs(roots_, [&](Object* o) { return o->tag() == tag; }, out);
+    return out;
+}
+
+Object* World::findPath(std::string_view path) const {
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (Object* r : roots_) {
+        if (r->name() != first || r->destroying()) continue;
+        if (slash == std::string_view::npos) return r;
+        if (Object* o = r->findChild(path.substr(slash + 1))) return o;
+    }
+    return nullptr;
+}
+
+Object* World::prefab(const std::string& name, ErrorList* errors) {
+    auto it = prefabs_.find(name);
+    if (it != prefabs_.end()) {
+        if (auto* o = static_cast<Object*>(HandleTable::instance().get(it->second))) return o;
+        prefabs_.erase(it);
+    }
+    ErrorList local;
+    Object* o = SceneLoader::loadPrefab(*this, name, errors ? *errors : local);
+    if (!o) {
+        if (!errors)
+            for (const auto& e : local.items()) log::error("{}", e);
+        return nullptr;
+    }
+    prefabs_[name] = o->handle();
+    return o;
+}
+
+// ----- life cycle ---------------------------------------------------------------------------------
+
+void World::addBehaviour(Behaviour* b) { behaviours_.push_back(b); }
+
+void World::queueCreate(Behaviour* b) {
+    if (b->createQueued_ || b->created_) return;
+    b->createQueued_ = true;
+    pendingCreate_.push_back(b->handle());
+}
+
+void World::componentLiveChanged(Component* c, bool live, bool objectDeactivated) {
+    if (live) {
+        c->onEnable();
+        if (auto* b = dynamic_cast<Behaviour*>(c)) queueCreate(b);
+    } else {
+        c->onDisable();
+        if (objectDeactivated)
+            if (auto* b = dynamic_cast<Behaviour*>(c)) routines_.stopAll(b);
+    }
+}
+
+void World::runCreationSteps() {
+    while (!pendingCreate_.empty()) {
+        auto list = std::move(pendingCreate_);
+        pendingCreate_.clear();
+        for (Handle h : list) {
+            auto* b = static_cast<Behaviour*>(HandleTable::instance().get(h));
+            if (!b) continue;
+            b->createQueued_ = false;
+            if (b->created_ || !b->live_) continue;  // queued again when it comes alive
+            b->created_ = true;
+            b->create();
+        }
+    }
+}
+
+void World::frame(float realDelta) {
+    g_current = this;
+    inFrame_ = true;
+    ++time_.frame_;
+    time_.unscaledDelta_ = realDelta;
+    time_.unscaledTime_ += realDelta;
+    // A long stall (a debugger, a slow load) does not turn into a huge game step.
+    float capped = std::min(realDelta, 1.0f / 3.0f);
+    time_.delta_ = capped * time_.scale_;
+    time_.time_ += time_.delta_;
+
+    for (auto& m : modules_) m->beginFrame(*this);
+    runCreationSteps();
+
+    time_.accumulator_ += time_.delta_;
+    int steps = 0;
+    const double fixed = time_.fixedDelta_;
+    while (time_.accumulator_ >= fixed - 1e-7 && steps < 8) {
+        time_.accumulator_ -= fixed;
+        time_.fixedTime_ += fixed;
+        ++steps;
+        time_.inPhysicsStep_ = true;
+        for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (b->live_ && b->created_) b->physicsStep();
+        }
+        for (auto& m : modules_) m->physicsStep(*this, time_.fixedDelta_);
+        time_.inPhysicsStep_ = false;
+        runCreationSteps();
+    }
+    if (steps == 8) time_.accumulator_ = 0;
+
+    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->live_ && b->created_) b->frame();
+    }
+    routines_.tick();
+    for (auto& m : modules_) m->animate(*this);
+    for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->live_ && b->created_) b->lateFrame();
+    }
+    for (auto& m : modules_) m->gui(*this);
+    for (auto& m : modules_) m->render(*this);
+    for (auto& m : modules_) m->endFrame(*this);
+    applyDestruction();
+    scenes_->applyPending();
+    inFrame_ = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+// Scenes and prefabs from data: values, references, prefab overrides, and every kind of mistake.
+#include "TestComponents.h"
+
+#include "engine/core/Scene.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using namespace coretest;
+
+namespace {
+
+class LoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerTestTypes();
+        world.env().dataDir = CORE_TEST_DATA;
+        for (const char* s : {"Yard", "Broken", "Malformed", "Future"})
+            world.scenes().registerScene(s, std::string(CORE_TEST_DATA) + "/scenes/" + s + ".json");
+    }
+    World world;
+};
+
+TEST_F(LoaderTest, ReadsValuesReferencesAndPrefabOverrides) {
+    ASSERT_TRUE(world.scenes().loadNow("Yard")) << world.scenes().lastErrors().joined();
+    EXPECT_EQ(world.scenes().currentName(), "Yard");
+    EXPECT_FLOAT_EQ(world.env().ambientLight.r, 0.2f);
+    auto* gm = world.findPath("GameManager")->getComponent<Recorder>();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gm->label, "gm");
+    EXPECT_EQ(gm->counter, 2);
+    EXPECT_FLOAT_EQ(gm->speed, 0.5f);
+    EXPECT_TRUE(gm->flag);
+    EXPECT_EQ(gm->offset, Vec3(1, 2, 3));
+    EXPECT_EQ(gm->tint, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(gm->mood, Mood::Alert);
+    EXPECT_EQ(gm->target.get(), world.findPath("Level/Start"));  // an inactive object can be referenced
+    EXPECT_EQ(gm->markers.size(), 2u);
+    EXPECT_EQ(gm->markers[1].get(), world.findPath("Level/End"));
+    EXPECT_EQ(gm->numbers, (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(gm->loadout.ammo, 9);
+    EXPECT_EQ(gm->loadout.weaponName, "baton");  // untouched members keep their defaults
+    EXPECT_EQ(gm->loadout.holder.get(), world.findPath("Guard1/Hand"));
+    ASSERT_EQ(gm->spares.size(), 1u);
+    EXPECT_EQ(gm->spares[0].weaponName, "rifle");
+
+    Object* guard = world.findPath("Guard1");
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(guard->tag(), "Enemy");
+    EXPECT_EQ(guard->layer(), 8);
+    EXPECT_EQ(gm->buddy.get(), guard->getComponent<Recorder>());
+    auto* gr = guard->getComponent<Recorder>();
+    EXPECT_FLOAT_EQ(gr->speed, 7);
+    EXPECT_EQ(gr->target.get(), guard->findChild("Hand"));  // the prefab's own reference, remapped
+    Object* hand = guard->findChild("Hand");
+    EXPECT_FALSE(hand->activeSelf());
+    EXPECT_EQ(hand->getComponent<Recorder>()->label, "left");
+    EXPECT_EQ(hand->getComponent<Recorder>()->buddy.get(), gr);
+    EXPECT_NEAR(hand->position().x, 3.3f, 1e-5);
+    EXPECT_NEAR(world.findPath("Level/End")->eulerAngles().y, 90, 1e-3);
+}
+
+TEST_F(LoaderTest, EveryMistakeOfAFileIsReportedWithItsPathAndTheSceneDoesNotStart) {
+    EXPECT_FALSE(world.scenes().loadNow("Broken"));
+    EXPECT_TRUE(world.scenes().lastLoadFailed());
+    EXPECT_EQ(world.objectCount(), 0u);  // nothing of a broken file stays
+    const auto& e = world.scenes().lastErrors().items();
+    std::string all = world.scenes().lastErrors().joined();
+    const char* expected[] = {
+        "/objects/0/components/0/type: unknown component \"NoSuchComponent\"",
+        "/objects/0/components/1/speed: expected a number, got a string",
+        "/objects/0/components/1/counter: expected an integer, got a number",
+        "/objects/0/components/1/nope: unknown field of Recorder",
+        "/objects/0/components/1/mood: unknown value \"Sleepy\"",
+        "/objects/0/components/1/offset: expected [x, y, z]",
+        "/objects/0/components/1/numbers/1: expected an integer, got a string",
+        "/objects/0/components/1/loadout/ammo: expected an integer, got a boolean",
+        "/objects/0/components/1/target: no object at \"Missing/Object\"",
+        "/objects/1/prefab: no prefab named \"NoSuchPrefab\"",
+        "/objects/2/layer: expected a layer number from 0 to 31",
+        "/objects/2/colour: unknown key",
+    };
+    for (const char* x : expected) EXPECT_NE(all.find(x), std::string::npos) << "missing: " << x << "\nall:\n" << all;
+    for (const auto& line : e) EXPECT_EQ(line.find(std::string(CORE_TEST_DATA)), 0u) << line;  // each names its file
+}
+
+TEST_F(LoaderTest, MalformedJsonAndNewerFormatsAreRefused) {
+    EXPECT_FALSE(world.scenes().loadNow("Malformed"));
+    EXPECT_NE(world.scenes().lastErrors().joined().find("malformed JSON"), std::string::npos);
+    EXPECT_FALSE(world.scenes().loadNow("Future"));
+    EXPECT_NE(world.scenes().lastErrors().joined().find("format 99 is newer than this game understands"), std::string::npos);
+    EXPECT_FALSE(world.scenes().loadScene("NotRegistered"));
+}
+
+TEST_F(LoaderTest, SceneSwitchKeepsKeptAliveObjectsAndAsyncReportsProgress) {
+    ASSERT_TRUE(world.scenes().loadNow("Yard"));
+    Object* music = world.createObject("SoundManager");
+    world.keepAlive(music);
+    Ref<Object> gm(world.findPath("GameManager"));
+    auto op = world.scenes().loadSceneAsync("Yard", 5);
+    std::vector<float> progress;
+    while (!op->done && progress.size() < 20) {
+        world.frame(1.0f / 60.0f);
+        progress.push_back(op->progress);
+    }
+    ASSERT_TRUE(op->done);
+    EXPECT_GE(progress.size(), 5u);
+    for (size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i], progress[i - 1]);
+    EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+    EXPECT_FALSE(gm);  // the old scene's objects are gone
+    EXPECT_NE(world.findPath("GameManager"), nullptr);
+    EXPECT_EQ(world.findPath("SoundManager"), music);
+    EXPECT_EQ(world.scenes().loadsCompleted(), 2);
+}
+
+TEST_F(LoaderTest, PrefabTemplatesAreHiddenAndNeverRun) {
+    Object* tmpl = world.prefab("Guard");
+    ASSERT_NE(tmpl, nullptr);
+    EXPECT_FALSE(tmpl->activeInHierarchy());
+    EXPECT_EQ(world.find("Guard"), nullptr);
+    EXPECT_EQ(world.findPath("Guard"), nullptr);
+    world.frame(1.0f / 60.0f);
+    EXPECT_FALSE(tmpl->getComponent<Recorder>()->created());
+    Object* copy = world.instantiate(*tmpl);
+    world.frame(1.0f / 60.0f);
+    EXPECT_TRUE(copy->getComponent<Recorder>()->created());
+    EXPECT_EQ(world.prefab("Guard"), tmpl);  // loaded once
+    ErrorList errs;
+    EXPECT_EQ(world.prefab("../scenes/Yard", &errs), nullptr);  // a name, never a path
+}
+
+}  // namespace
