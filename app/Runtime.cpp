@@ -15,6 +15,15 @@ namespace app {
 
 void registerAllComponents() {
     engine::registerCoreComponents();
+    // [physics] register components
+    // [nav] register components
+    // [anim] register components
+    // [audio] register components
+    // [input] register components
+    // [ui] register components
+    // [render] register components
+    // [packages] register components
+    // [game] register components
 }
 
 Runtime::Runtime(Options options) : options_(std::move(options)) {}
@@ -53,6 +62,14 @@ bool Runtime::init(std::string& error) {
 
     console_ = std::make_unique<engine::Console>(*world_);
     platform->addConsoleCommands(*console_);
+    // Modules in frame order: input samples first, the renderer draws last.
+    // [input] install module
+    // [physics] install module
+    // [nav] install module
+    // [anim] install module
+    // [audio] install module
+    // [ui] install module
+    // [render] install module
 
     engine::ErrorList errors;
     if (!world_->scenes().readBuildList(env.dataDir, errors)) {
