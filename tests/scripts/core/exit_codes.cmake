@@ -1,0 +1,13 @@
+# Checks the exact exit status of each kind of run.
+function(expect_status want)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc EQUAL want)
+    message(FATAL_ERROR "expected exit status ${want} but was ${rc}: ${ARGN}")
+  endif()
+endfunction()
+expect_status(0 ${IY} --headless --prefs ${P}/codes.prefs.json --scene TestCore --frames 3)
+expect_status(1 ${IY} --headless --prefs ${P}/codes.prefs.json --script ${S}/failing.console)
+expect_status(2 ${IY} --headless --prefs ${P}/codes.prefs.json --scene TestBrokenData --frames 3)
+expect_status(2 ${IY} --headless --prefs ${P}/codes.prefs.json --scene NoSuchScene --frames 3)
+expect_status(2 ${IY} --headless --prefs ${P}/codes.prefs.json --script ${S}/unknown_command.console)
+expect_status(2 ${IY} --headless --frames many)
