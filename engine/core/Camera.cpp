@@ -8,23 +8,31 @@
 
 namespace engine {
 
+// These three are the only camera math in the game: the renderer's Projection calls them too, so
+// a screen ray always runs through what is drawn under that pixel.
+namespace {
+float clampedFov(float fovDegrees) { return std::clamp(fovDegrees, 0.01f, 179.0f); }
+}  // namespace
+
 Mat4 cameraView(const Vec3& position, const Quat& rotation) {
-    Mat4 m = glm::translate(Mat4(1), position) * glm::mat4_cast(rotation);
-    return glm::inverse(m);
+    Mat4 inverseRotation = glm::mat4_cast(glm::conjugate(glm::normalize(rotation)));
+    return inverseRotation * glm::translate(Mat4(1.0f), -position);
 }
 
 Mat4 cameraProjection(float fovDegrees, float aspect, float nearPlane, float farPlane) {
-    // Left-handed: the camera looks down its +z.
-    return glm::perspectiveLH_NO(fovDegrees * kDeg2Rad, aspect > 0 ? aspect : 1.0f, nearPlane, farPlane);
+    // Left-handed: the camera looks down its +z and +x stays on the right, so nothing is mirrored.
+    float n = std::max(nearPlane, 1e-4f);
+    float f = std::max(farPlane, n * 1.001f);
+    return glm::perspectiveLH_NO(clampedFov(fovDegrees) * kDeg2Rad, aspect > 0 ? aspect : 1.0f, n, f);
 }
 
 Ray screenRay(const Vec3& position, const Quat& rotation, float fovDegrees, const Vec2& pixel, const Vec2& screen) {
     float w = std::max(1.0f, screen.x), h = std::max(1.0f, screen.y);
     float nx = 2.0f * pixel.x / w - 1.0f;
     float ny = 1.0f - 2.0f * pixel.y / h;
-    float tanHalf = std::tan(fovDegrees * kDeg2Rad * 0.5f);
+    float tanHalf = std::tan(clampedFov(fovDegrees) * kDeg2Rad * 0.5f);
     Vec3 local(nx * tanHalf * (w / h), ny * tanHalf, 1.0f);
-    return {position, glm::normalize(rotation * local)};
+    return {position, glm::normalize(glm::normalize(rotation) * local)};
 }
 
 Vec2 Camera::screenSize() const {
@@ -37,13 +45,19 @@ Mat4 Camera::viewMatrix() const { return cameraView(object().position(), object(
 Mat4 Camera::projectionMatrix(float aspect) const { return cameraProjection(fieldOfView, aspect, nearClipPlane, farClipPlane); }
 
 Ray Camera::screenPointToRay(const Vec2& pixel) const {
-    return screenRay(object().position(), object().rotation(), fieldOfView, pixel, screenSize());
+    // Starts on the near plane, as the renderer's rays do: nothing between the eye and the near
+    // plane is ever drawn, so nothing there should be hit either.
+    Quat rot = object().rotation();
+    Ray r = screenRay(object().position(), rot, fieldOfView, pixel, screenSize());
+    float along = glm::dot(r.direction, forwardOf(rot));
+    if (along > 1e-6f) r.origin += r.direction * (std::max(nearClipPlane, 0.0f) / along);
+    return r;
 }
 
 Vec3 Camera::worldToScreenPoint(const Vec3& p) const {
     Vec2 s = screenSize();
     Vec3 local = glm::inverse(object().rotation()) * (p - object().position());
-    float tanHalf = std::tan(fieldOfView * kDeg2Rad * 0.5f);
+    float tanHalf = std::tan(std::clamp(fieldOfView, 0.01f, 179.0f) * kDeg2Rad * 0.5f);
     if (std::abs(local.z) < 1e-6f) return {s.x / 2, s.y / 2, 0};
     float nx = local.x / (local.z * tanHalf * (s.x / s.y));
     float ny = local.y / (local.z * tanHalf);

@@ -1,5 +1,7 @@
 #include "engine/render/Projection.h"
 
+#include "engine/core/Camera.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
@@ -20,31 +22,22 @@ Vec4 viewportPixels(const CameraView& camera, Vec2 screenSize) {
     return {r.x * screenSize.x, r.y * screenSize.y, r.w * screenSize.x, r.h * screenSize.y};
 }
 
-Mat4 viewMatrix(const CameraView& camera) {
-    Mat4 inverseRotation = glm::mat4_cast(glm::conjugate(glm::normalize(camera.rotation)));
-    return inverseRotation * glm::translate(Mat4(1.0f), -camera.position);
-}
+// The matrices and rays are the core camera's own (engine/core/Camera.h), so physics queries
+// aimed through a Camera component and the picture drawn from its CameraView cannot disagree.
+Mat4 viewMatrix(const CameraView& camera) { return cameraView(camera.position, camera.rotation); }
 
 Mat4 projectionMatrix(const CameraView& camera, float aspect) {
-    // Left-handed: camera-space +z goes into the screen and +x stays on the right, so nothing is
-    // mirrored between the world and the picture.
-    float nearPlane = std::max(camera.nearPlane, 1e-4f);
-    float farPlane = std::max(camera.farPlane, nearPlane * 1.001f);
-    float fov = std::clamp(camera.fovDeg, 0.01f, 179.0f) * kDeg2Rad;
-    return glm::perspectiveLH_NO(fov, aspect > 0 ? aspect : 1.0f, nearPlane, farPlane);
+    return cameraProjection(camera.fovDeg, aspect, camera.nearPlane, camera.farPlane);
 }
 
 Ray screenPointToRay(const CameraView& camera, Vec2 screenPixel, Vec2 screenSize) {
+    // The core ray works on a whole screen; a viewport is a smaller screen of its own.
     Vec4 vp = viewportPixels(camera, screenSize);
     float yUp = screenSize.y - screenPixel.y;
-    float u = vp.z > 0 ? (screenPixel.x - vp.x) / vp.z * 2.0f - 1.0f : 0.0f;
-    float v = vp.w > 0 ? (yUp - vp.y) / vp.w * 2.0f - 1.0f : 0.0f;
-    float t = tanHalfFov(camera);
-    Vec3 local(u * t * safeAspect(vp), v * t, 1.0f);
-    Quat rot = glm::normalize(camera.rotation);
-    Ray ray;
-    ray.origin = camera.position + rot * (local * std::max(camera.nearPlane, 0.0f));
-    ray.direction = glm::normalize(rot * local);
+    Vec2 inViewport(screenPixel.x - vp.x, vp.w - (yUp - vp.y));
+    Ray ray = screenRay(camera.position, camera.rotation, camera.fovDeg, inViewport, Vec2(vp.z, vp.w));
+    float along = glm::dot(ray.direction, forwardOf(glm::normalize(camera.rotation)));
+    if (along > 1e-6f) ray.origin += ray.direction * (std::max(camera.nearPlane, 0.0f) / along);
     return ray;
 }
 
