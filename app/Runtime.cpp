@@ -3,7 +3,12 @@
 #include "engine/core/CoreComponents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/audio/AudioModule.h"
+#include "engine/input/InputModule.h"
 #include "engine/platform/Platform.h"
+#ifdef IRONYARD_HAS_GAME
+#include "game/GameComponents.h"
+#endif
 
 #include <cmath>
 #include <filesystem>
@@ -19,11 +24,16 @@ void registerAllComponents() {
     // [nav] register components
     // [anim] register components
     // [audio] register components
+    engine::registerAudioComponents();
     // [input] register components
+    engine::registerInputComponents();
     // [ui] register components
     // [render] register components
     // [packages] register components
     // [game] register components
+#ifdef IRONYARD_HAS_GAME
+    game::registerGameComponents();
+#endif
 }
 
 Runtime::Runtime(Options options) : options_(std::move(options)) {}
@@ -64,10 +74,28 @@ bool Runtime::init(std::string& error) {
     platform->addConsoleCommands(*console_);
     // Modules in frame order: input samples first, the renderer draws last.
     // [input] install module
+    {
+        // The player's own bindings live beside the stored preferences.
+        auto* input = world_->addModule(std::make_unique<engine::InputModule>(
+            fs::path(env.dataDir) / "input" / "bindings.json", platform->prefs().path().parent_path() / "bindings.json"));
+        input->addConsoleCommands(*console_);
+    }
     // [physics] install module
     // [nav] install module
     // [anim] install module
     // [audio] install module
+    {
+        auto* audio = world_->addModule(std::make_unique<engine::AudioModule>(fs::path(env.dataDir) / "audio", !options_.headless));
+        console_->addCommand("sound", [audio](engine::Console&, const std::string& a, std::string& err) {
+            if (a != "on" && a != "off") return err = "sound needs on|off", false;
+            audio->setMuted(a == "off");
+            return true;
+        });
+        console_->addExpression("audio.muted", [audio](engine::Console&, const std::string&, engine::Json& out, std::string&) {
+            out = audio->muted();
+            return true;
+        });
+    }
     // [ui] install module
     // [render] install module
 

@@ -1,0 +1,28 @@
+#include "game/GameComponents.h"
+
+// Each subsystem registers its own behaviours; one line per subsystem below.
+// [hero] include
+// [mission] include
+// [opponents] include
+// [cutscenes] include
+// [cameras] include
+// [locks] include
+// [frontend] include
+// [shop] include
+// [ads] include
+
+namespace game {
+
+void registerGameComponents() {
+    // [hero] register
+    // [mission] register
+    // [opponents] register
+    // [cutscenes] register
+    // [cameras] register
+    // [locks] register
+    // [frontend] register
+    // [shop] register
+    // [ads] register
+}
+
+}  // namespace game
