@@ -84,18 +84,7 @@ bool Runtime::init(std::string& error) {
     // [nav] install module
     // [anim] install module
     // [audio] install module
-    {
-        auto* audio = world_->addModule(std::make_unique<engine::AudioModule>(fs::path(env.dataDir) / "audio", !options_.headless));
-        console_->addCommand("sound", [audio](engine::Console&, const std::string& a, std::string& err) {
-            if (a != "on" && a != "off") return err = "sound needs on|off", false;
-            audio->setMuted(a == "off");
-            return true;
-        });
-        console_->addExpression("audio.muted", [audio](engine::Console&, const std::string&, engine::Json& out, std::string&) {
-            out = audio->muted();
-            return true;
-        });
-    }
+    world_->addModule(std::make_unique<engine::AudioModule>(fs::path(env.dataDir) / "audio", !options_.headless))->addConsoleCommands(*console_);
     // [ui] install module
     // [render] install module
 
