@@ -1,0 +1,31 @@
+#pragma once
+// A text block in its rect. Game code writes `text` directly; '\n' breaks lines and wordWrap breaks
+// at the rect's width.
+#include "engine/core/Component.h"
+#include "engine/ui/UiTypes.h"
+
+#include <string>
+
+namespace engine {
+
+class Text : public Component {
+public:
+    std::string text;
+    int fontSize = 14;  // reference pixels; scales with the canvas
+    Color color{0.2f, 0.2f, 0.2f, 1};
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wordWrap = true;
+    // Off by default so that a caption never steals the press from the button under it.
+    bool raycastTarget = false;
+
+    static void describe(Describe<Text>& d) {
+        d.field("text", &Text::text)
+            .field("fontSize", &Text::fontSize)
+            .field("color", &Text::color)
+            .field("alignment", &Text::alignment)
+            .field("wordWrap", &Text::wordWrap)
+            .field("raycastTarget", &Text::raycastTarget);
+    }
+};
+
+}  // namespace engine
