@@ -1,0 +1,34 @@
+#pragma once
+// Turns a Figure and a pose into draw items. GL-free and object-free, so tests can check where a
+// posed hand or an IK-placed foot ends up.
+#include "engine/anim/IkGoals.h"
+#include "engine/present/Figure.h"
+#include "engine/render/FrameView.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class FigurePart { Pelvis, Torso, Head, UpperArmL, LowerArmL, UpperArmR, LowerArmR, UpperLegL, LowerLegL,
+                        ShoeL, UpperLegR, LowerLegR, ShoeR };
+inline constexpr int kFigurePartCount = 13;
+
+struct FigurePoseInput {
+    // Local bone rotations relative to the standing pose; missing bones stand.
+    std::map<std::string, Quat> bones;
+    // Foot goals and look-at in world space; null = none.
+    const IkGoals* ik = nullptr;
+};
+
+// Appends one item per part, in FigurePart order. `root` is the object's local-to-world matrix;
+// `texture` turns a texture name into a renderer id.
+void buildFigure(const Figure& figure, const Mat4& root, const FigurePoseInput& pose,
+                 const std::function<int(const std::string&)>& texture, std::vector<DrawItem>& out);
+
+// The still pose a Figure's `pose` list describes.
+std::map<std::string, Quat> figureStillPose(const Figure& figure);
+
+}  // namespace engine

@@ -1,0 +1,218 @@
+#include "engine/present/RenderModule.h"
+
+#include "engine/core/Camera.h"
+#include "engine/core/Console.h"
+#include "engine/core/Log.h"
+#include "engine/present/CapturePath.h"
+#include "engine/present/Figure.h"
+#include "engine/present/FigureBuilder.h"
+#include "engine/present/Light.h"
+#include "engine/present/LineRenderer.h"
+#include "engine/present/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+
+#if defined(IRONYARD_LINKS_UI) && __has_include("engine/ui/UiModule.h")
+#include "engine/ui/UiModule.h"
+#define IRONYARD_PRESENT_UI 1
+#endif
+#if defined(IRONYARD_LINKS_ANIM) && __has_include("engine/anim/Animator.h")
+#include "engine/anim/Animator.h"
+#define IRONYARD_PRESENT_ANIMATOR 1
+#endif
+
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+
+Primitive toPrimitive(PrimitiveShape s) {
+    switch (s) {
+        case PrimitiveShape::Box: return Primitive::Box;
+        case PrimitiveShape::Sphere: return Primitive::Sphere;
+        case PrimitiveShape::Capsule: return Primitive::Capsule;
+        case PrimitiveShape::Cylinder: return Primitive::Cylinder;
+        case PrimitiveShape::Plane: return Primitive::Plane;
+        case PrimitiveShape::Quad: return Primitive::Quad;
+    }
+    return Primitive::Box;
+}
+
+bool safeTextureName(const std::string& name) {
+    if (name.empty() || name.find('\\') != std::string::npos) return false;
+    fs::path p(name);
+    if (p.is_absolute() || p.has_root_name()) return false;
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
+FigurePoseInput figurePose(const Figure& figure) {
+    FigurePoseInput pose;
+#ifdef IRONYARD_PRESENT_ANIMATOR
+    if (auto* animator = figure.object().getComponent<Animator>(); animator && animator->isActiveAndEnabled()) {
+        for (const auto& [bone, rotation] : animator->bonePose()) pose.bones[bone] = rotation;
+        pose.ik = &animator->ikGoals();
+        return pose;
+    }
+#endif
+    pose.bones = figureStillPose(figure);
+    return pose;
+}
+
+}  // namespace
+
+void RenderModule::attach(Renderer* renderer) {
+    renderer_ = renderer;
+    textures_.clear();  // ids belong to one renderer
+}
+
+Camera* RenderModule::drawingCamera(World& world) {
+    Camera* best = nullptr;
+    for (Camera* c : Camera::all(world)) {  // sorted by depth, lowest first
+        if (!best || c->depth > best->depth || (c->depth == best->depth && c->object().compareTag("MainCamera")))
+            best = c;
+    }
+    return best;
+}
+
+int RenderModule::textureId(World& world, const std::string& name) {
+    if (!renderer_ || name.empty()) return 0;
+    auto it = textures_.find(name);
+    if (it != textures_.end()) return it->second;
+    int id = 0;
+    if (!safeTextureName(name)) {
+        log::warn("texture '{}': names are files in data/textures, without '..' or a leading '/'", name);
+    } else {
+        fs::path file = fs::path(world.env().dataDir) / "textures" / name;
+        if (!file.has_extension()) file += ".png";
+        id = renderer_->loadTexture(file.string());
+        if (id == 0) log::warn("texture '{}' not found in data/textures: drawing plain", name);
+    }
+    textures_[name] = id;  // failures too, so a missing file is reported once
+    return id;
+}
+
+void RenderModule::buildFrameView(World& world, FrameView& out) {
+    out.clear();
+    const Environment& env = world.env();
+    Vec2 screen(static_cast<float>(env.screenWidth), static_cast<float>(env.screenHeight));
+    out.clearColor = env.clearColor;
+    out.ambient = env.ambientLight;
+
+    Camera* cam = drawingCamera(world);
+    out.drawScene = cam != nullptr;
+    if (cam) {
+        out.camera.position = cam->object().position();
+        out.camera.rotation = cam->object().rotation();
+        out.camera.fovDeg = cam->fieldOfView;
+        out.camera.nearPlane = cam->nearClipPlane;
+        out.camera.farPlane = cam->farClipPlane;
+        out.camera.viewport = {};
+    }
+
+    out.light = {};
+    out.light.enabled = false;
+    for (Light* l : world.findComponents<Light>()) {
+        if (!l->isActiveAndEnabled()) continue;
+        out.light.enabled = true;
+        out.light.direction = l->object().forward();
+        out.light.color = l->color;
+        out.light.intensity = l->intensity;
+        break;
+    }
+
+    auto texture = [&](const std::string& name) { return textureId(world, name); };
+    if (out.drawScene) {
+        for (MeshRenderer* m : world.findComponents<MeshRenderer>()) {
+            if (!m->isActiveAndEnabled()) continue;
+            DrawItem item;
+            item.primitive = toPrimitive(m->primitive);
+            item.model = m->modelMatrix();
+            const SurfaceMaterial& mat = m->material;
+            item.material.color = mat.color;
+            item.material.mainTexture = texture(mat.texture);
+            item.material.emission = mat.emission;
+            item.material.highlight = mat.highlight;
+            item.material.unlit = mat.unlit;
+            out.items.push_back(item);
+        }
+        for (Figure* f : world.findComponents<Figure>()) {
+            if (!f->isActiveAndEnabled() || f->ragdoll) continue;
+            buildFigure(*f, f->object().localToWorld(), figurePose(*f), texture, out.items);
+        }
+        for (LineRenderer* l : world.findComponents<LineRenderer>()) {
+            if (!l->isActiveAndEnabled() || l->points.size() < 2) continue;
+            out.lines.push_back({l->worldPoints(), l->width, l->color, l->loop});
+        }
+    }
+#ifdef IRONYARD_PRESENT_UI
+    if (auto* ui = world.module<UiModule>()) {
+        if (out.drawScene) ui->appendTexts3D(out.texts);
+        ui->appendOverlay(out.overlay);
+    }
+#endif
+    if (overlaySource_) overlaySource_(out.overlay, screen);
+}
+
+void RenderModule::render(World& world) {
+    if (!renderer_) return;  // headless: nothing to look at, nothing to build
+    buildFrameView(world, view_);
+    renderer_->render(view_, world.env().screenWidth, world.env().screenHeight);
+}
+
+bool RenderModule::captureScreenshot(const std::string& path, int superSize) {
+    if (!renderer_) {
+        log::warn("screen capture needs a window: '{}' was not written", path);
+        return false;
+    }
+    if (superSize < 1 || superSize > 8) {
+        log::warn("screen capture size must be 1 to 8 times the window, not {}", superSize);
+        return false;
+    }
+    std::error_code ec;
+    fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    return renderer_->capturePng(path, superSize);
+}
+
+void RenderModule::addConsoleCommands(Console& console) {
+    console.addCommand("capture", [this](Console&, const std::string& args, std::string& err) {
+        std::istringstream in(args);
+        std::string file, extra;
+        int n = 1;
+        in >> file;
+        if (in >> extra) {
+            try {
+                size_t used = 0;
+                n = std::stoi(extra, &used);
+                if (used != extra.size()) throw std::invalid_argument(extra);
+            } catch (const std::exception&) {
+                err = "capture FILE [N]: N is a whole number from 1 to 8, not '" + extra + "'";
+                return false;
+            }
+        }
+        fs::path target;
+        if (!resolveCapturePath(file, fs::current_path(), target, err)) return false;
+        if (!captureScreenshot(target.string(), n)) {
+            err = renderer_ ? "capture to '" + file + "' failed (see the log)" : "screen capture needs a window";
+            return false;
+        }
+        return true;
+    });
+    console.addCommand("ambient", [](Console& c, const std::string& args, std::string& err) {
+        std::istringstream in(args);
+        float r = 0, g = 0, b = 0;
+        if (!(in >> r >> g >> b)) {
+            err = "ambient R G B: three numbers from 0 to 1, e.g. ambient 0 0 0";
+            return false;
+        }
+        c.world().env().ambientLight = Color(r, g, b, 1);
+        return true;
+    });
+}
+
+}  // namespace engine

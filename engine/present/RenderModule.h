@@ -1,0 +1,61 @@
+#pragma once
+// Turns the scene into a FrameView every frame and, in a window, draws it. Headless runs keep the
+// same components (game code toggles them) but build nothing.
+//
+// Which camera draws: the enabled camera with the highest depth; among equals the one tagged
+// "MainCamera" wins. Close-ups bring their own camera with a higher depth, so they take over the
+// screen while they are enabled and hand it back when switched off.
+//
+// Bodies are drawn where their transforms are at the end of the frame (no interpolation between
+// physics steps yet: at 60 frames a second with 50 physics steps the difference is under a frame).
+#include "engine/core/World.h"
+#include "engine/render/FrameView.h"
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Camera;
+class Console;
+class Renderer;
+
+class RenderModule : public Module {
+public:
+    // The window's renderer; null (headless) draws nothing. The renderer must outlive the
+    // attachment: attach(nullptr) before destroying it.
+    void attach(Renderer* renderer);
+    Renderer* renderer() const { return renderer_; }
+
+    void render(World& world) override;
+
+    // The frame description of the scene as it is now, at the environment's screen size.
+    void buildFrameView(World& world, FrameView& out);
+    const FrameView& lastView() const { return view_; }
+
+    // Writes what the window shows at superSize times its size as a PNG. Headless: false, with
+    // the log line "screen capture needs a window".
+    bool captureScreenshot(const std::string& path, int superSize = 1);
+
+    // `capture FILE [N]` and `ambient R G B`.
+    void addConsoleCommands(Console& console);
+
+    // Extra overlay drawn above the UI (the console overlay).
+    using OverlaySource = std::function<void(std::vector<OverlayItem>& out, Vec2 screen)>;
+    void setOverlaySource(OverlaySource source) { overlaySource_ = std::move(source); }
+
+    static Camera* drawingCamera(World& world);
+
+    // Renderer texture id for a name in data/textures; 0 headless, for bad names or missing files.
+    int textureId(World& world, const std::string& name);
+
+private:
+    Renderer* renderer_ = nullptr;
+    FrameView view_;
+    OverlaySource overlaySource_;
+    std::unordered_map<std::string, int> textures_;
+};
+
+}  // namespace engine
