@@ -1,0 +1,121 @@
+#include "engine/anim/AnimModule.h"
+
+#include "engine/anim/AnimAssets.h"
+#include "engine/anim/Animation.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/RootMotionReceiver.h"
+#include "engine/core/Object.h"
+#include "engine/core/TypeRegistry.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Value toValue(const EventArg& arg) {
+    return std::visit(
+        [](const auto& v) -> Value {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::monostate>)
+                return Value{};
+            else
+                return Value{v};
+        },
+        arg);
+}
+
+namespace {
+
+template <class T>
+void addUnique(std::vector<Ref<T>>& list, T* c) {
+    for (const auto& r : list)
+        if (r.get() == c) return;
+    list.push_back(Ref<T>(c));
+}
+
+template <class T>
+void removeOne(std::vector<Ref<T>>& list, T* c) {
+    list.erase(std::remove_if(list.begin(), list.end(), [c](const Ref<T>& r) { return r.get() == c; }), list.end());
+}
+
+// Live behaviours of the object, gathered up front: a hook may add components while we walk.
+std::vector<Behaviour*> liveBehaviours(Object& o) {
+    std::vector<Behaviour*> out;
+    for (const auto& c : o.components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->isActiveAndEnabled()) out.push_back(b);
+    return out;
+}
+
+// Moves the object by the root delta: the displacement is in the character's own frame, the turn
+// is about the world's up axis.
+void applyRootDelta(Object& o, const RootDelta& d) {
+    Quat rot = o.rotation();
+    o.setPosition(o.position() + rot * d.localDisplacement);
+    if (d.turnDegrees != 0) o.setRotation(angleAxis(d.turnDegrees, {0, 1, 0}) * rot);
+}
+
+}  // namespace
+
+void AnimModule::add(Animator* a) { addUnique(animators_, a); }
+void AnimModule::remove(Animator* a) { removeOne(animators_, a); }
+void AnimModule::add(Animation* a) { addUnique(animations_, a); }
+void AnimModule::remove(Animation* a) { removeOne(animations_, a); }
+
+void AnimModule::step(Animator& a, float dt) {
+    if (!a.evaluate(dt)) return;
+    Object& o = a.object();
+
+    if (a.hasRootMotion()) {
+        for (Behaviour* b : liveBehaviours(o))
+            if (b->isActiveAndEnabled()) b->rootMotion();
+        if (a.applyRootMotion && a.isActiveAndEnabled()) {
+            bool received = false;
+            for (Behaviour* b : liveBehaviours(o))
+                if (auto* r = dynamic_cast<RootMotionReceiver*>(b)) {
+                    r->onAnimatorMove(a);
+                    received = true;
+                }
+            if (!received) applyRootDelta(o, a.rootDelta());
+        }
+    }
+
+    for (int layer = 0; layer < a.layerCount() && a.isActiveAndEnabled(); ++layer) {
+        if (!a.state().layerIkPass(layer)) continue;
+        for (Behaviour* b : liveBehaviours(o))
+            if (b->isActiveAndEnabled()) b->ikPass(layer);
+    }
+
+    // Copied: an operation may play a state or swap the controller.
+    auto events = a.state().events();
+    for (const auto& e : events) {
+        if (!a.isActiveAndEnabled()) break;
+        o.sendMessage(e.op, toValue(e.arg));
+    }
+}
+
+void AnimModule::animate(World& world) {
+    const Time& t = world.time();
+    // Components that join during this pass start next frame; the ones that leave are skipped.
+    auto animators = animators_;
+    for (const auto& r : animators) {
+        Animator* a = r.get();
+        if (!a || !a->isActiveAndEnabled()) continue;
+        step(*a, a->updateRealTime ? t.unscaledDeltaTime() : t.deltaTime());
+    }
+    auto animations = animations_;
+    for (const auto& r : animations) {
+        Animation* a = r.get();
+        if (!a || !a->isActiveAndEnabled()) continue;
+        a->update(a->updateRealTime ? t.unscaledDeltaTime() : t.deltaTime());
+    }
+    // Drop handles of destroyed components.
+    std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
+    std::erase_if(animations_, [](const Ref<Animation>& r) { return !r; });
+}
+
+void registerAnimComponents() {
+    installAnimAssetLoaders();
+    TypeRegistry::add<Animator>("Animator");
+    TypeRegistry::add<Animation>("Animation");
+}
+
+}  // namespace engine
