@@ -1,5 +1,6 @@
 #include "app/Runtime.h"
 
+#include "engine/anim/AnimModule.h"
 #include "engine/core/CoreComponents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -23,6 +24,7 @@ void registerAllComponents() {
     // [physics] register components
     // [nav] register components
     // [anim] register components
+    engine::registerAnimComponents();
     // [audio] register components
     engine::registerAudioComponents();
     // [input] register components
@@ -83,6 +85,7 @@ bool Runtime::init(std::string& error) {
     // [physics] install module
     // [nav] install module
     // [anim] install module
+    world_->addModule(std::make_unique<engine::AnimModule>());
     // [audio] install module
     world_->addModule(std::make_unique<engine::AudioModule>(fs::path(env.dataDir) / "audio", !options_.headless))->addConsoleCommands(*console_);
     // [ui] install module
