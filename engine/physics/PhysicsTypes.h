@@ -2,6 +2,7 @@
 // Plain data shared by the physics world and whoever drives it (the scene components, tests, benchmarks).
 // Nothing here includes Bullet: the game sees only these types.
 #include "engine/core/Math.h"
+#include "engine/core/Ray.h"
 
 #include <cstdint>
 #include <string>
@@ -49,12 +50,6 @@ struct Bounds {
     Vec3 max{0.0f};
     Vec3 center() const { return (min + max) * 0.5f; }
     Vec3 size() const { return max - min; }
-};
-
-struct Ray {
-    Vec3 origin{0.0f};
-    Vec3 direction{0.0f, 0.0f, 1.0f};
-    Vec3 pointAt(float distance) const { return origin + direction * distance; }
 };
 
 // ---- Colliders ---------------------------------------------------------------------------------

@@ -1,0 +1,67 @@
+#pragma once
+// Navigation for a running World. At scene start it bakes a navigation mesh from the scene's static
+// walkable geometry: every live, non-trigger BoxCollider and MeshCollider with no Rigidbody on its
+// object or above it, on a layer the scene does not exclude; settings come from the scene file's
+// "settings": {"navigation": {...}} (NavMeshSettings names, plus "excludeLayers": [n, ...]).
+// Once per physics step, after the simulation, the crowd moves and each agent's object follows it;
+// a kinematic body on an agent reaches its new place in the next simulation step.
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavCrowd.h"
+#include "engine/nav/NavGeometry.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshSettings.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class NavMeshAgent;
+
+class NavModule : public Module {
+public:
+    NavModule();
+    ~NavModule() override;
+
+    void sceneStarted(World& world, const Json& settings) override;
+    void physicsStep(World& world, float dt) override;
+
+    // Bakes again from what the scene holds now (tools, scenes built by code). False: no mesh.
+    bool bake(World& world);
+    // The static walkable geometry the bake uses.
+    NavGeometry collectGeometry(World& world) const;
+
+    const NavMesh* mesh() const { return mesh_.get(); }
+    NavCrowd* crowd() { return crowd_.get(); }
+    const std::string& bakeError() const { return bakeError_; }
+    NavMeshSettings& settings() { return settings_; }
+    std::vector<int>& excludedLayers() { return excluded_; }
+
+    // Scene settings "navigation" object into settings; every problem is a line in `problems`.
+    static NavMeshSettings readSettings(const Json& navigation, std::vector<int>& excludedLayers,
+                                        std::vector<std::string>& problems);
+
+    // Called by the agents.
+    void agentJoined(NavMeshAgent& a);
+    void agentLeft(NavMeshAgent& a);
+    bool placeAgent(NavMeshAgent& a);  // into the crowd, if there is a mesh
+
+private:
+    void makeCrowd(int capacity);
+    void dropCrowd();
+
+    NavMeshSettings settings_;
+    std::vector<int> excluded_;
+    std::unique_ptr<NavMesh> mesh_;
+    std::unique_ptr<NavCrowd> crowd_;  // walks mesh_: declared after it, so it goes first
+    std::string bakeError_;
+    bool baked_ = false;
+    std::vector<NavMeshAgent*> agents_;
+};
+
+// The world's navigation module; one is installed when the world has none.
+NavModule& navigation(World& world);
+
+}  // namespace engine
