@@ -1,12 +1,13 @@
 #include "app/Runtime.h"
 
-#include "engine/anim/AnimModule.h"
 #include "engine/core/CoreComponents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/input/InputModule.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/UiComponents.h"
+#include "engine/ui/UiModule.h"
 #ifdef IRONYARD_HAS_GAME
 #include "game/GameComponents.h"
 #endif
@@ -24,12 +25,12 @@ void registerAllComponents() {
     // [physics] register components
     // [nav] register components
     // [anim] register components
-    engine::registerAnimComponents();
     // [audio] register components
     engine::registerAudioComponents();
     // [input] register components
     engine::registerInputComponents();
     // [ui] register components
+    engine::registerUiComponents();
     // [render] register components
     // [packages] register components
     // [game] register components
@@ -85,10 +86,15 @@ bool Runtime::init(std::string& error) {
     // [physics] install module
     // [nav] install module
     // [anim] install module
-    world_->addModule(std::make_unique<engine::AnimModule>());
     // [audio] install module
     world_->addModule(std::make_unique<engine::AudioModule>(fs::path(env.dataDir) / "audio", !options_.headless))->addConsoleCommands(*console_);
     // [ui] install module
+    {
+        // After input, so a click lands in the frame whose input carried it.
+        auto* inputModule = world_->module<engine::InputModule>();
+        auto* ui = world_->addModule(std::make_unique<engine::UiModule>(inputModule ? &inputModule->state() : nullptr));
+        ui->addConsoleCommands(*console_);
+    }
     // [render] install module
 
     engine::ErrorList errors;
