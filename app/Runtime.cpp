@@ -1,18 +1,26 @@
 #include "app/Runtime.h"
 
+#include "engine/anim/AnimModule.h"
 #include "engine/core/CoreComponents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/input/InputModule.h"
 #include "engine/platform/Platform.h"
+#include "engine/present/ConsoleOverlay.h"
+#include "engine/present/RenderComponents.h"
+#include "engine/present/RenderModule.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiModule.h"
 #ifdef IRONYARD_HAS_GAME
 #include "game/GameComponents.h"
 #endif
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
@@ -25,6 +33,7 @@ void registerAllComponents() {
     // [physics] register components
     // [nav] register components
     // [anim] register components
+    engine::registerAnimComponents();
     // [audio] register components
     engine::registerAudioComponents();
     // [input] register components
@@ -32,6 +41,7 @@ void registerAllComponents() {
     // [ui] register components
     engine::registerUiComponents();
     // [render] register components
+    engine::registerRenderComponents();
     // [packages] register components
     // [game] register components
 #ifdef IRONYARD_HAS_GAME
@@ -86,6 +96,7 @@ bool Runtime::init(std::string& error) {
     // [physics] install module
     // [nav] install module
     // [anim] install module
+    world_->addModule(std::make_unique<engine::AnimModule>());
     // [audio] install module
     world_->addModule(std::make_unique<engine::AudioModule>(fs::path(env.dataDir) / "audio", !options_.headless))->addConsoleCommands(*console_);
     // [ui] install module
@@ -96,6 +107,7 @@ bool Runtime::init(std::string& error) {
         ui->addConsoleCommands(*console_);
     }
     // [render] install module
+    world_->addModule(std::make_unique<engine::RenderModule>())->addConsoleCommands(*console_);
 
     engine::ErrorList errors;
     if (!world_->scenes().readBuildList(env.dataDir, errors)) {
@@ -138,8 +150,105 @@ int Runtime::runHeadless() {
 }
 
 int Runtime::runWindowed() {
-    engine::log::error("this build has no window yet: run with --headless");
-    return 2;
+    std::string error;
+    auto window = engine::Window::create(engine::WindowConfig{}, error);
+    if (!window) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    auto renderer = engine::Renderer::create(error);
+    if (!renderer) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    auto& platform = engine::platform(*world_);
+    auto* render = world_->module<engine::RenderModule>();
+    auto* input = world_->module<engine::InputModule>();
+    engine::ConsoleOverlay overlay(*console_);
+    render->attach(renderer.get());
+    render->setOverlaySource([&overlay](std::vector<engine::OverlayItem>& out, engine::Vec2 screen) {
+        overlay.appendOverlay(out, screen);
+    });
+    auto printLine = console_->output;
+    console_->output = [&overlay, printLine](const std::string& line) {
+        if (printLine) printLine(line);
+        overlay.addOutput(line);
+    };
+    // Lines typed into the overlay must not end the game when one of them fails.
+    auto detach = [&] {
+        console_->output = printLine;
+        render->setOverlaySource({});
+        render->attach(nullptr);
+    };
+
+    bool scripted = !options_.script.empty();
+    if (!scripted || options_.sceneGiven) {
+        if (!world_->scenes().loadNow(options_.scene)) {
+            detach();
+            return 2;
+        }
+    }
+    if (scripted && !console_->loadScript(options_.script)) {
+        detach();
+        return 2;
+    }
+    if (!scripted) console_->stopOnFailure = false;
+    const bool pauseOnFocusLoss = platform.settings().getBool("pauseOnFocusLoss", true);
+
+    // The app is the one place that reads the wall clock; the game is handed each frame's delta.
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    std::vector<SDL_Event> events;
+    long frames = 0;
+    int status = 0;
+    while (!platform.app().quitRequested()) {
+        events.clear();
+        engine::WindowEvents happened = window->pollEvents(events);
+        for (const SDL_Event& e : events) {
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0) {
+                window->toggleFullscreen();
+                continue;
+            }
+            if (overlay.handleEvent(e)) continue;
+            if (input) input->feed(e);
+        }
+        if (happened.closeRequested) break;
+        if (happened.focusLost && pauseOnFocusLoss) {
+            // The level's pause button listens for this and opens its panel.
+            std::vector<engine::Object*> roots = world_->roots();
+            for (engine::Object* root : roots) root->sendMessage("OnApplicationFocusLost");
+        }
+        if (scripted) {
+            console_->pump();
+            if (console_->status() != 0 || console_->idle()) break;
+        } else {
+            console_->pump();
+        }
+        if (frameLimitReached(frames)) break;
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>(static_cast<double>(now - last) / ticksPerSecond);
+        last = now;
+        // A long stall (a dragged window, a debugger) must not arrive as one giant step.
+        dt = std::clamp(dt, 0.0f, 0.25f);
+        if (scripted) dt = 1.0f / 60.0f;  // scripts count frames; the same script runs the same way in a window
+
+        engine::WindowSize drawable = window->drawableSize();
+        world_->env().screenWidth = std::max(1, drawable.width);
+        world_->env().screenHeight = std::max(1, drawable.height);
+        world_->frame(dt);
+        ++frames;
+        console_->frameRan();
+        window->swapBuffers();
+        if (world_->scenes().lastLoadFailed()) {
+            status = 2;
+            break;
+        }
+    }
+    platform.prefs().commit();
+    detach();
+    renderer.reset();  // before the window that owns its GL context
+    return status != 0 ? status : console_->status();
 }
 
 }  // namespace app
