@@ -90,7 +90,8 @@ bool Runtime::init(std::string& error) {
     {
         // The player's own bindings live beside the stored preferences.
         auto* input = world_->addModule(std::make_unique<engine::InputModule>(
-            fs::path(env.dataDir) / "input" / "bindings.json", platform->prefs().path().parent_path() / "bindings.json"));
+            fs::path(env.dataDir) / "input" / "bindings.json", platform->prefs().path().parent_path() / "bindings.json",
+            !options_.headless));
         input->addConsoleCommands(*console_);
     }
     // [physics] install module

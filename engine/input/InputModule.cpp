@@ -6,6 +6,8 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/TouchPad.h"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -13,8 +15,16 @@
 
 namespace engine {
 
-InputModule::InputModule(const std::filesystem::path& defaultsFile, const std::filesystem::path& userFile) {
+InputModule::InputModule(const std::filesystem::path& defaultsFile, const std::filesystem::path& userFile, bool windowed) {
     bindingMessages_ = virtual_.loadBindings(defaultsFile, userFile);
+    if (windowed) {
+        padSubsystem_.open = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!padSubsystem_.open) log::warn("game pads are not available: {}", SDL_GetError());
+    }
+}
+
+InputModule::PadSubsystem::~PadSubsystem() {
+    if (open) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void InputModule::beginFrame(World& w) {

@@ -25,8 +25,12 @@ class TouchPad;
 class InputModule : public Module {
 public:
     // Loads `defaultsFile` (data/input/bindings.json) and then the player's `userFile` on top of it;
-    // a missing user file is no error, a broken one is logged and skipped.
-    explicit InputModule(const std::filesystem::path& defaultsFile, const std::filesystem::path& userFile = {});
+    // a missing user file is no error, a broken one is logged and skipped. `windowed` opens SDL's
+    // game-controller subsystem so that pads plugged in or out while playing arrive as events.
+    explicit InputModule(const std::filesystem::path& defaultsFile, const std::filesystem::path& userFile = {},
+                         bool windowed = false);
+    InputModule(const InputModule&) = delete;
+    InputModule& operator=(const InputModule&) = delete;
 
     // The window loop hands every SDL event here before running the frame.
     void feed(const SDL_Event& event) { state_.handleEvent(event); }
@@ -79,6 +83,11 @@ private:
     bool knownButton(const std::string& name) const;
     bool knownAxis(const std::string& name) const;
 
+    // Declared before the state so that the pads it opened close before the subsystem quits.
+    struct PadSubsystem {
+        bool open = false;
+        ~PadSubsystem();
+    } padSubsystem_;
     InputState state_;
     VirtualInput virtual_;
     std::vector<std::string> bindingMessages_;
