@@ -2,6 +2,7 @@
 // "Joystick" pad and the engine's own buttons report, frame by frame, to a behaviour reading them.
 #include "engine/core/Console.h"
 #include "engine/core/Object.h"
+#include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/InputModule.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -244,6 +246,39 @@ TEST_F(InputWorld, UnknownNamesAndBadArgumentsAreErrorsNamingTheLine) {
         ASSERT_FALSE(printed.empty());
         EXPECT_EQ(printed.back().rfind("bad.console:2: ", 0), 0u) << printed.back();
         EXPECT_NE(printed.back().find(message), std::string::npos) << printed.back();
+    }
+}
+
+TEST_F(InputWorld, ZonesFromSceneDataTakeFingersWhereTheDataPutsThem) {
+    // One button on the right half of the lower half, one stick on the left of it.
+    fs::path file = fs::temp_directory_path() / "input_module_custom_pad.json";
+    std::ofstream(file) << R"({"format": 1, "name": "Pads", "objects": [{"name": "SmallPad", "components": [{"type": "TouchPad", "zones": [
+        {"name": "Fire", "kind": "Button", "rect": [0.5, 0.5, 0.5, 0.5], "button": "Fire1"},
+        {"name": "Stick", "kind": "Stick", "rect": [0, 0.5, 0.5, 0.5]}]}]}]})";
+    ErrorList errors;
+    ASSERT_TRUE(SceneLoader::loadSceneFile(world, file.string(), errors)) << errors.joined();
+    fs::remove(file);
+    auto* small = world.find("SmallPad")->getComponent<TouchPad>();
+    ASSERT_EQ(small->zoneCount(), 2);
+    EXPECT_EQ(small->zone(1)->kind, TouchZoneKind::Stick);
+
+    const float w = static_cast<float>(world.env().screenWidth), h = static_cast<float>(world.env().screenHeight);
+    struct Case {
+        Vec2 at;  // fraction of the screen
+        bool fire;
+        float horizontal;
+    };
+    // The stick's centre is (0.25, 0.75); its travel is half the zone's height.
+    const Case cases[] = {{{0.9f, 0.9f}, true, 0}, {{0.6f, 0.1f}, false, 0}, {{0.25f + 0.125f * h / w, 0.75f}, false, 0.5f}};
+    std::int64_t id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at.x);
+        module->state().injectTouch(id, Vec2{c.at.x * w, c.at.y * h}, TouchPhase::Began);
+        run({"frames 1"});
+        EXPECT_EQ(small->getButtonDown("Fire1"), c.fire);
+        EXPECT_NEAR(small->getAxis("Horizontal"), c.horizontal, 1e-4);
+        module->state().injectTouch(id++, Vec2{c.at.x * w, c.at.y * h}, TouchPhase::Ended);
+        run({"frames 2"});
     }
 }
 
