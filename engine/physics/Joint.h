@@ -3,6 +3,7 @@
 // declared in data so that a ragdoll falls as one. Anchor and axes are in this object's frame;
 // limits in degrees. The joint is made at the first physics step at which both bodies exist.
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/core/Reflection.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
