@@ -46,6 +46,7 @@ public:
     std::vector<std::string> invoke();
     // Checks a binding without running it; empty when it would run.
     std::string checkBinding(const ButtonBinding& b) const;
+    void setInteractable(bool on) { interactable = on; }
     // Why a player could not press it now ("" when they could).
     std::string whyNotClickable() const;
 
@@ -56,6 +57,7 @@ public:
             .field("disabledColor", &Button::disabledColor)
             .field("targetGraphic", &Button::targetGraphic)
             .field("onClick", &Button::onClick);
+        d.op("SetInteractable", &Button::setInteractable);
     }
 };
 

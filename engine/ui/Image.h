@@ -32,6 +32,7 @@ public:
             .field("fillAmount", &Image::fillAmount)
             .field("fillOrigin", &Image::fillOrigin)
             .field("raycastTarget", &Image::raycastTarget);
+        d.op("SetFillAmount", &Image::setFillAmount);
     }
 };
 

@@ -39,6 +39,7 @@ public:
             .field("interactable", &Slider::interactable)
             .field("fillRect", &Slider::fillRect)
             .field("handleRect", &Slider::handleRect);
+        d.op("SetValue", &Slider::setValue);
     }
 
 protected:

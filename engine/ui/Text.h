@@ -5,6 +5,7 @@
 #include "engine/ui/UiTypes.h"
 
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -18,6 +19,9 @@ public:
     // Off by default so that a caption never steals the press from the button under it.
     bool raycastTarget = false;
 
+    // For button bindings in data ("SetText" with the text as argument).
+    void setText(std::string t) { text = std::move(t); }
+
     static void describe(Describe<Text>& d) {
         d.field("text", &Text::text)
             .field("fontSize", &Text::fontSize)
@@ -25,6 +29,7 @@ public:
             .field("alignment", &Text::alignment)
             .field("wordWrap", &Text::wordWrap)
             .field("raycastTarget", &Text::raycastTarget);
+        d.op("SetText", &Text::setText);
     }
 };
 
