@@ -10,6 +10,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/WorldText.h"
 
+#include <cctype>
 #include <filesystem>
 
 namespace engine {

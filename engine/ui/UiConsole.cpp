@@ -1,4 +1,7 @@
 #include "engine/core/Console.h"
+
+#include <algorithm>
+
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiModule.h"
