@@ -8,12 +8,17 @@ using namespace coretest;
 
 namespace {
 
+// Registers the test types before the fixture's members make objects with them.
+struct Registered {
+    Registered() { registerTestTypes(); }
+};
+
 class RoutineTest : public ::testing::Test {
 protected:
-    void SetUp() override { registerTestTypes(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) world.frame(1.0f / 60.0f);
     }
+    Registered registered;
     World world;
     Object* obj = world.createObject("Typist");
     Recorder* owner = obj->addComponent<Recorder>();
