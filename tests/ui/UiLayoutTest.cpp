@@ -4,6 +4,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
 
+#include <cctype>
+#include <string>
+
 using namespace engine;
 using namespace uitest;
 
@@ -50,7 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"bottom-right corner", 1280, 720, 0, {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50}, {1170, 660, 100, 50}},
         LayoutCase{"half-way match on a wide screen", 2560, 720, 0.5f, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 100},
                    {0, 0, 141.421f, 141.421f}},
-        LayoutCase{"full-width strip at the top", 1920, 1080, 0, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 50}, {0, 0, 1920, 75}}));
+        LayoutCase{"full-width strip at the top", 1920, 1080, 0, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 50}, {0, 0, 1920, 75}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) {
+        // Readable test names: the case's words with anything not a letter or digit made '_'.
+        std::string n = info.param.what;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
 
 TEST(CanvasScale, ConstantPixelSizeAndBadReferenceSizes) {
     Canvas c;
