@@ -6,6 +6,11 @@
 #include "engine/core/Scene.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/input/InputModule.h"
+#include "engine/nav/NavComponents.h"
+#include "engine/nav/NavModule.h"
+#include "engine/packages/PackagesComponents.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
 #include "engine/present/ConsoleOverlay.h"
 #include "engine/present/RenderComponents.h"
@@ -31,7 +36,9 @@ namespace app {
 void registerAllComponents() {
     engine::registerCoreComponents();
     // [physics] register components
+    engine::registerPhysicsComponents();
     // [nav] register components
+    engine::registerNavComponents();
     // [anim] register components
     engine::registerAnimComponents();
     // [audio] register components
@@ -43,6 +50,7 @@ void registerAllComponents() {
     // [render] register components
     engine::registerRenderComponents();
     // [packages] register components
+    engine::registerPackagesComponents();
     // [game] register components
 #ifdef IRONYARD_HAS_GAME
     game::registerGameComponents();
@@ -95,7 +103,9 @@ bool Runtime::init(std::string& error) {
         input->addConsoleCommands(*console_);
     }
     // [physics] install module
+    world_->addModule(std::make_unique<engine::PhysicsModule>());
     // [nav] install module
+    world_->addModule(std::make_unique<engine::NavModule>());
     // [anim] install module
     world_->addModule(std::make_unique<engine::AnimModule>());
     // [audio] install module

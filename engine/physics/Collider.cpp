@@ -27,8 +27,8 @@ void Collider::refresh() {
 Rigidbody* Collider::attachedRigidbody() const {
     if (!body_) return nullptr;
     for (const Object* p = &object(); p; p = p->parent())
-        for (auto* rb : p->getComponents<Rigidbody>())
-            if (rb->id() == body_) return rb;
+        for (const auto& c : p->components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->id() == body_) return rb;
     return nullptr;
 }
 

@@ -61,9 +61,10 @@ void PhysicsModule::adopt(World& world) {
 // ----- membership ---------------------------------------------------------------------------------
 
 Rigidbody* PhysicsModule::liveBodyAbove(const Object& o) const {
+    // Walks the component lists directly: queries call this for every probe, so no list is built.
     for (const Object* p = &o; p; p = p->parent())
-        for (auto* rb : p->getComponents<Rigidbody>())
-            if (rb->id_) return rb;
+        for (const auto& c : p->components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->id_) return rb;
     return nullptr;
 }
 
@@ -298,8 +299,8 @@ QueryFilter PhysicsModule::filterFor(const QueryOptions& o) const {
         if (Rigidbody* rb = liveBodyAbove(*o.ignore))
             f.ignoreBody = rb->id_;
         else
-            for (auto* c : o.ignore->getComponents<Collider>())
-                if (c->id_) f.ignoreCollider = c->id_;
+            for (const auto& c : o.ignore->components())
+                if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->id_) f.ignoreCollider = col->id_;
     }
     return f;
 }
