@@ -6,6 +6,7 @@
 // [opponents] include
 // [cutscenes] include
 // [cameras] include
+#include "game/cameras/CamerasComponents.h"
 // [locks] include
 // [frontend] include
 // [shop] include
@@ -19,6 +20,7 @@ void registerGameComponents() {
     // [opponents] register
     // [cutscenes] register
     // [cameras] register
+    registerCamerasComponents();
     // [locks] register
     // [frontend] register
     // [shop] register
