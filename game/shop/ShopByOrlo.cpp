@@ -1,0 +1,216 @@
+#include "game/shop/ShopByOrlo.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+#include "engine/platform/Platform.h"
+#include "game/shop/ItemArgument.h"
+#include "game/shop/PartTexture.h"
+
+namespace game {
+
+namespace {
+using engine::Object;
+using engine::Ref;
+
+void setActive(const Ref<Object>& o, bool on) {
+    if (o) o->setActive(on);
+}
+
+void hideAll(const std::vector<Ref<Object>>& list) {
+    for (const auto& o : list) setActive(o, false);
+}
+
+void hideChildren(const Ref<Object>& panel) {
+    if (!panel) return;
+    for (Object* c : panel->children()) c->setActive(false);
+}
+
+Object* modelOf(const Ref<Object>& anchor) { return anchor ? anchor->root() : nullptr; }
+}  // namespace
+
+void ShopByOrlo::create() {
+    ResetBtnClicked();
+    CheckWeaponLock();
+    iterator = 0;
+    OutFitIterator = 0;
+}
+
+void ShopByOrlo::showPlainModel() {
+    if (Object* m = modelOf(PrisonerObject)) m->setActive(true);
+    if (Object* m = modelOf(WithCostumesObject)) m->setActive(false);
+}
+
+void ShopByOrlo::showOutfitModel() {
+    if (Object* m = modelOf(PrisonerObject)) m->setActive(false);
+    if (Object* m = modelOf(WithCostumesObject)) m->setActive(true);
+}
+
+bool ShopByOrlo::plainShowing() const { return PrisonerObject && PrisonerObject->activeInHierarchy(); }
+bool ShopByOrlo::outfitShowing() const { return WithCostumesObject && WithCostumesObject->activeInHierarchy(); }
+
+engine::Object* ShopByOrlo::weaponHolder() const {
+    if (Weapons.empty() || !Weapons[0]) return nullptr;
+    return Weapons[0]->parent();
+}
+
+void ShopByOrlo::ResetBtnClicked() {
+    showPlainModel();
+    setActive(WeaponsPanel, true);
+    setActive(OutFitspanel, false);
+    hideAll(Weapons);
+    auto& prefs = engine::prefs(world());
+    prefs.setInt("SelectedPlayer", 0);
+    prefs.setInt("SelectedWeapon", 0);
+    CheckWeaponLock();
+}
+
+void ShopByOrlo::CheckWeaponLock() {
+    int unlocked = engine::prefs(world()).getInt("UnlockedLevels", 1);
+    setActive(weaponLockPanel, unlocked < kWeaponsUnlockAt);
+}
+
+void ShopByOrlo::WeaponsBtnClicked() {
+    setActive(WeaponsPanel, true);
+    setActive(OutFitspanel, false);
+    CheckWeaponLock();
+}
+
+void ShopByOrlo::OutFitsBtnClicked() {
+    setActive(WeaponsPanel, false);
+    setActive(OutFitspanel, true);
+    ChangeWeaponPos(WithCostumesObject.get());
+    setActive(weaponLockPanel, false);
+}
+
+void ShopByOrlo::SwitchPlayer() {
+    auto& prefs = engine::prefs(world());
+    if (plainShowing()) {
+        showOutfitModel();
+        setActive(WeaponsPanel, false);
+        setActive(OutFitspanel, true);
+        ChangeWeaponPos(WithCostumesObject.get());
+        prefs.setInt("SelectedPlayer", 1);
+    } else if (outfitShowing()) {
+        showPlainModel();
+        setActive(WeaponsPanel, true);
+        setActive(OutFitspanel, false);
+        ChangeWeaponPos(PrisonerObject.get());
+        prefs.setInt("SelectedPlayer", 0);
+    }
+}
+
+void ShopByOrlo::ignoreItem(const char* operation, const std::string& item, const std::string& why) const {
+    engine::log::warn("ShopByOrlo.{}: ignored the item \"{}\" on \"{}\": {}", operation, item, object().name(), why);
+}
+
+void ShopByOrlo::ChangeTextureButtonClicked(std::string item) {
+    // Everything is checked before anything changes, so a bad button leaves model and store alone.
+    ItemArgument arg;
+    std::string err;
+    if (!parseItemArgument(item, arg, err)) return ignoreItem("ChangeTextureButtonClicked", item, err);
+    const std::vector<std::string>* list = nullptr;
+    Object* part = nullptr;
+    if (arg.category == "Top") list = &Tops, part = PlayerTop.get();
+    else if (arg.category == "Bottom") list = &Bottom, part = PlayerBottom.get();
+    else if (arg.category == "Shoes") list = &Shoes, part = PlayerShoes.get();
+    else return ignoreItem("ChangeTextureButtonClicked", item, "\"" + arg.category + "\" is not a texture category (Top, Bottom or Shoes)");
+    if (arg.index >= static_cast<int>(list->size()))
+        return ignoreItem("ChangeTextureButtonClicked", item,
+                          "index " + std::to_string(arg.index) + " is outside the " + std::to_string(list->size()) + " " + arg.category + " textures");
+
+    showOutfitModel();
+    TargetName = item;
+    auto& prefs = engine::prefs(world());
+    prefs.setInt("SelectedPlayer", 1);
+    ItemNumber = arg.words;
+    if (!part)
+        engine::log::warn("ShopByOrlo: no Player{} part set on \"{}\"; the choice is stored but not shown", arg.category, object().name());
+    else if (!setPartTexture(*part, arg.category, (*list)[arg.index], err))
+        engine::log::warn("ShopByOrlo: cannot show {} texture \"{}\": {}", arg.category, (*list)[arg.index], err);
+    prefs.setInt("Selected" + arg.category, arg.index);
+}
+
+void ShopByOrlo::ChangeObjectButtonClicked(std::string item) {
+    ItemArgument arg;
+    std::string err;
+    if (!parseItemArgument(item, arg, err)) return ignoreItem("ChangeObjectButtonClicked", item, err);
+    const std::vector<Ref<Object>>* list = nullptr;
+    if (arg.category == "Weapon") list = &Weapons;
+    else if (arg.category == "Glasses") list = &Glasses;
+    else if (arg.category == "Cap") list = &Caps;
+    else return ignoreItem("ChangeObjectButtonClicked", item, "\"" + arg.category + "\" is not an object category (Weapon, Glasses or Cap)");
+    if (arg.index >= static_cast<int>(list->size()))
+        return ignoreItem("ChangeObjectButtonClicked", item,
+                          "index " + std::to_string(arg.index) + " is outside the " + std::to_string(list->size()) + " " + arg.category + " items");
+
+    TargetName = item;
+    ItemNumber = arg.words;
+    const Ref<Object>& chosen = (*list)[arg.index];
+    if (!chosen) engine::log::warn("ShopByOrlo: {} item {} is missing from the scene; the choice is stored but not shown", arg.category, arg.index);
+    auto& prefs = engine::prefs(world());
+    if (arg.category == "Weapon") {
+        hideAll(Weapons);
+        if (plainShowing()) ChangeWeaponPos(PrisonerObject.get());
+        else if (outfitShowing()) ChangeWeaponPos(WithCostumesObject.get());
+        setActive(chosen, true);
+        prefs.setInt("SelectedWeapon", arg.index + 1);  // 0 is kept for "no weapon chosen"
+    } else {
+        showOutfitModel();
+        hideAll(*list);
+        setActive(chosen, true);
+        prefs.setInt("Selected" + arg.category, arg.index);
+    }
+}
+
+void ShopByOrlo::ChangeWeaponPos(engine::Object* anchor) {
+    Object* holder = weaponHolder();
+    if (!anchor || !holder) {
+        engine::log::warn("ShopByOrlo: cannot move the weapon holder: {}", !anchor ? "no anchor" : "Weapons[0] is missing");
+        return;
+    }
+    if (anchor == holder || anchor->isChildOf(holder)) {
+        engine::log::warn("ShopByOrlo: cannot put the weapon holder \"{}\" inside itself", holder->path());
+        return;
+    }
+    holder->setParent(anchor, false);
+    holder->setLocalPosition({0, 0, 0});
+    holder->setLocalRotation(engine::identityQuat());
+}
+
+void ShopByOrlo::ChangeWeaponPosByPath(std::string anchorPath) {
+    Object* anchor = world().findPath(anchorPath);
+    if (!anchor) {
+        engine::log::warn("ShopByOrlo.ChangeWeaponPos: no object \"{}\"", anchorPath);
+        return;
+    }
+    ChangeWeaponPos(anchor);
+}
+
+void ShopByOrlo::ChangeOrder() {
+    hideChildren(WeaponsPanel);
+    hideChildren(OutFitspanel);
+    iterator = iterator + 1;
+    if (iterator == kWeaponPages) iterator = 0;
+    OutFitIterator = OutFitIterator + 1;
+    if (OutFitIterator == kOutfitPages) OutFitIterator = 0;
+    if (WeaponsPanel) {
+        if (Object* page = WeaponsPanel->child(static_cast<size_t>(iterator))) page->setActive(true);
+        else engine::log::warn("ShopByOrlo: the weapons panel has no page {}", iterator);
+    }
+    if (OutFitspanel) {
+        if (Object* page = OutFitspanel->child(static_cast<size_t>(OutFitIterator))) page->setActive(true);
+        else engine::log::warn("ShopByOrlo: the outfits panel has no page {}", OutFitIterator);
+    }
+}
+
+void ShopByOrlo::BackBtnPressed() { world().scenes().loadScene("MainMenu"); }
+
+void ShopByOrlo::NextBtnPressed() {
+    auto& prefs = engine::prefs(world());
+    engine::log::info("SelectedPlayer = {}, SelectedWeapon = {}", prefs.getInt("SelectedPlayer", 0), prefs.getInt("SelectedWeapon", 0));
+    world().scenes().loadScene("LevelSelect");
+}
+
+}  // namespace game

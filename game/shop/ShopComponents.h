@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+// ShopByOrlo and EnableSeletedItem (idempotent).
+void registerShopComponents();
+}  // namespace game
