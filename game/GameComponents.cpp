@@ -10,6 +10,7 @@
 // [locks] include
 // [frontend] include
 // [shop] include
+#include "game/shop/ShopComponents.h"
 // [ads] include
 
 namespace game {
@@ -24,6 +25,7 @@ void registerGameComponents() {
     // [locks] register
     // [frontend] register
     // [shop] register
+    registerShopComponents();
     // [ads] register
 }
 
