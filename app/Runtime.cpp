@@ -177,6 +177,9 @@ int Runtime::runWindowed() {
     auto* input = world_->module<engine::InputModule>();
     engine::ConsoleOverlay overlay(*console_);
     render->attach(renderer.get());
+    // UI images name their texture files; the renderer turns them into texture ids.
+    if (auto* ui = world_->module<engine::UiModule>())
+        ui->setTextureLookup([r = renderer.get()](const std::string& file) { return r->loadTexture(file); });
     render->setOverlaySource([&overlay](std::vector<engine::OverlayItem>& out, engine::Vec2 screen) {
         overlay.appendOverlay(out, screen);
     });
@@ -190,6 +193,7 @@ int Runtime::runWindowed() {
         console_->output = printLine;
         render->setOverlaySource({});
         render->attach(nullptr);
+        if (auto* ui = world_->module<engine::UiModule>()) ui->setTextureLookup({});
     };
 
     bool scripted = !options_.script.empty();
