@@ -1,0 +1,5 @@
+#pragma once
+// Registers the ad networks' host component (idempotent).
+namespace engine {
+void registerAdNetworkComponents();
+}

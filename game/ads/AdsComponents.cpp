@@ -1,0 +1,20 @@
+#include "game/ads/AdsComponents.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "engine/packages/adnetworks/AdNetworksComponents.h"
+#include "game/ads/AdsCall.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/ConsentScript.h"
+#include "game/ads/PolicyBtnScript.h"
+
+namespace game {
+
+void registerAdsComponents() {
+    engine::registerAdNetworkComponents();
+    engine::TypeRegistry::add<AdsManager>("AdsManager");
+    engine::TypeRegistry::add<AdsCall>("AdsCall");
+    engine::TypeRegistry::add<ConsentScript>("ConsentScript");
+    engine::TypeRegistry::add<PolicyBtnScript>("PolicyBtnScript");
+}
+
+}  // namespace game
