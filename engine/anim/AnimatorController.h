@@ -17,6 +17,16 @@ namespace engine {
 
 enum class ParamType { Float, Int, Bool, Trigger };
 
+inline const char* paramTypeName(ParamType t) {
+    switch (t) {
+        case ParamType::Float: return "float";
+        case ParamType::Int: return "int";
+        case ParamType::Bool: return "bool";
+        case ParamType::Trigger: return "trigger";
+    }
+    return "?";
+}
+
 struct ParameterDef {
     std::string name;
     ParamType type = ParamType::Float;

@@ -11,16 +11,6 @@ namespace engine {
 
 namespace {
 
-const char* typeName(ParamType t) {
-    switch (t) {
-        case ParamType::Float: return "float";
-        case ParamType::Int: return "int";
-        case ParamType::Bool: return "bool";
-        case ParamType::Trigger: return "trigger";
-    }
-    return "?";
-}
-
 Quat alignedSlerp(const Quat& a, const Quat& b, float w) {
     Quat bb = glm::dot(a, b) < 0 ? -b : b;
     return glm::normalize(glm::slerp(a, bb, clamp01(w)));
@@ -91,7 +81,7 @@ int AnimatorState::param(std::string_view name, ParamType type, const char* use)
     ParamType actual = controller_->parameters()[idx].type;
     if (actual != type) {
         warnOnce(std::string(name) + "#" + use, std::string(use) + ": parameter \"" + std::string(name) + "\" is " +
-                                                    typeName(actual) + ", not " + typeName(type));
+                                                    paramTypeName(actual) + ", not " + paramTypeName(type));
         return -1;
     }
     return idx;

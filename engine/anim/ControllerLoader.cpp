@@ -25,16 +25,6 @@ std::vector<std::string> splitDots(const std::string& s) {
     return out;
 }
 
-const char* paramTypeName(ParamType t) {
-    switch (t) {
-        case ParamType::Float: return "float";
-        case ParamType::Int: return "int";
-        case ParamType::Bool: return "bool";
-        case ParamType::Trigger: return "trigger";
-    }
-    return "?";
-}
-
 }  // namespace
 
 ControllerLoader::ControllerLoader(const std::string& file, std::filesystem::path baseDir,

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Text.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 
@@ -13,21 +14,6 @@
 namespace engine {
 
 namespace {
-
-std::string trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
-// Splits "word rest of line".
-std::pair<std::string, std::string> firstWord(const std::string& s) {
-    std::string t = trim(s);
-    size_t sp = t.find_first_of(" \t");
-    if (sp == std::string::npos) return {t, {}};
-    return {t.substr(0, sp), trim(t.substr(sp + 1))};
-}
 
 Object* findWithComponent(const std::vector<Object*>& list, const std::string& type) {
     for (Object* o : list) {
@@ -195,7 +181,7 @@ void Console::pump() {
 }
 
 bool Console::execute(const Line& line, std::string& error) {
-    auto [cmd, args] = firstWord(line.text);
+    auto [cmd, args] = splitFirstWord(line.text);
     if (cmd == "expect") return expectCmd(args, error, line);
     auto it = commands_.find(cmd);
     if (it == commands_.end()) {

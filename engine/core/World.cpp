@@ -91,7 +91,7 @@ void World::copyInto(const Object& src, Object* dst, std::unordered_map<uint64_t
     }
 }
 
-Object* World::instantiate(const Object& original, Object* parent) {
+Object* World::copyHierarchy(const Object& original) {
     std::unordered_map<uint64_t, Handle> map;
     std::vector<std::pair<Component*, const Component*>> comps;
     Object* copy = newObject(original.name_);
@@ -101,13 +101,17 @@ Object* World::instantiate(const Object& original, Object* parent) {
     auto key = [](Handle h) { return (uint64_t(h.index) << 32) | h.generation; };
     for (auto& [nc, oc] : comps) {
         const TypeInfo& t = nc->typeInfo();
-        for (const auto& f : t.fields) {
+        for (const auto& f : t.fields)
             forEachRef(*f.type, t.fieldAddr(nc, f), [&](Handle& h) {
                 auto it = map.find(key(h));
                 if (it != map.end()) h = it->second;
             });
-        }
     }
+    return copy;
+}
+
+Object* World::instantiate(const Object& original, Object* parent) {
+    Object* copy = copyHierarchy(original);
     if (parent) copy->setParent(parent, false);
     bringToLife(copy);
     return copy;
@@ -124,20 +128,7 @@ void World::bringToLife(Object* copy) {
 
 Object* World::instantiate(const Object& original, const Vec3& position, const Quat& rotation, Object* parent) {
     // Placed before it comes alive, so enable hooks see the final pose.
-    std::unordered_map<uint64_t, Handle> map;
-    std::vector<std::pair<Component*, const Component*>> comps;
-    Object* copy = newObject(original.name_);
-    copy->unborn_ = true;
-    copyInto(original, copy, map, comps);
-    auto key = [](Handle h) { return (uint64_t(h.index) << 32) | h.generation; };
-    for (auto& [nc, oc] : comps) {
-        const TypeInfo& t = nc->typeInfo();
-        for (const auto& f : t.fields)
-            forEachRef(*f.type, t.fieldAddr(nc, f), [&](Handle& h) {
-                auto it = map.find(key(h));
-                if (it != map.end()) h = it->second;
-            });
-    }
+    Object* copy = copyHierarchy(original);
     if (parent) copy->setParent(parent, false);
     copy->setPosition(position);
     copy->setRotation(rotation);

@@ -149,6 +149,7 @@ private:
     void addBehaviour(Behaviour* b);
     void destroyNow(Object* o);
     void bringToLife(Object* copy);
+    Object* copyHierarchy(const Object& original);
     void destroyComponentNow(Component* c);
     void removeRoot(Object* o);
 

@@ -1,5 +1,7 @@
 #include "engine/input/InputModule.h"
 
+#include "engine/core/Text.h"
+
 #include "engine/core/Console.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -105,27 +107,13 @@ TouchPad* InputModule::joystick() const {
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
-// "verb rest": the verb and the remaining text (names may hold spaces: "Mouse X").
-std::pair<std::string, std::string> splitFirst(const std::string& s) {
-    std::string t = trimmed(s);
-    size_t sp = t.find_first_of(" \t");
-    if (sp == std::string::npos) return {t, {}};
-    return {t.substr(0, sp), trimmed(t.substr(sp + 1))};
-}
 
 // "NAME VALUE" where NAME may hold spaces: the value is the last word.
 bool splitLastNumber(const std::string& s, std::string& name, float& value) {
-    std::string t = trimmed(s);
+    std::string t = trim(s);
     size_t sp = t.find_last_of(" \t");
     if (sp == std::string::npos) return false;
-    name = trimmed(t.substr(0, sp));
+    name = trim(t.substr(0, sp));
     std::string num = t.substr(sp + 1);
     try {
         size_t used = 0;
@@ -142,13 +130,13 @@ void InputModule::addConsoleCommands(Console& console) {
     // `tap` runs the one frame in which the key or button reads pressed before the next command;
     // its release shows in the frame after that.
     console.addCommand("key", [this](Console& c, const std::string& args, std::string& err) {
-        auto [verb, name] = splitFirst(args);
+        auto [verb, name] = splitFirstWord(args);
         if (name.empty() || (verb != "down" && verb != "up" && verb != "tap")) return err = "key needs down|up|tap NAME", false;
         if (verb == "tap") return tapKey(name, err) && (c.runFrames(1), true);
         return setKey(name, verb == "down", err);
     });
     console.addCommand("button", [this](Console& c, const std::string& args, std::string& err) {
-        auto [verb, name] = splitFirst(args);
+        auto [verb, name] = splitFirstWord(args);
         if (name.empty() || (verb != "down" && verb != "up" && verb != "tap")) return err = "button needs down|up|tap NAME", false;
         if (verb == "tap") return tapButton(name, err) && (c.runFrames(1), true);
         return setButton(name, verb == "down", err);
@@ -172,7 +160,7 @@ void InputModule::addConsoleCommands(Console& console) {
     // "Joystick" pad reports it when one is live and knows the name, else the engine's buttons.
     // input.key/keyDown/keyUp NAME, input.pointer, input.touchScreen, input.touches, input.back.
     console.addExpression("input.", [this](Console& c, const std::string& rest, Json& out, std::string& err) {
-        auto [what, name] = splitFirst(rest);
+        auto [what, name] = splitFirstWord(rest);
         TouchPad* pad = joystick();
         if (what == "button" || what == "buttonDown" || what == "buttonUp") {
             if (!knownButton(name)) return err = "unknown button \"" + name + "\"", false;
