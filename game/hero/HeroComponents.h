@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+// Registers HeroCtrl and the player's controller stand-in (idempotent).
+void registerHeroComponents();
+
+}  // namespace game
