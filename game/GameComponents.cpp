@@ -2,6 +2,7 @@
 
 // Each subsystem registers its own behaviours; one line per subsystem below.
 // [hero] include
+#include "game/hero/HeroComponents.h"
 // [mission] include
 // [opponents] include
 // [cutscenes] include
@@ -17,6 +18,7 @@ namespace game {
 
 void registerGameComponents() {
     // [hero] register
+    registerHeroComponents();
     // [mission] register
     // [opponents] register
     // [cutscenes] register
