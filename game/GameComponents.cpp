@@ -4,12 +4,15 @@
 // [hero] include
 #include "game/hero/HeroComponents.h"
 // [mission] include
+#include "game/mission/MissionComponents.h"
 // [opponents] include
 // [cutscenes] include
+#include "game/cutscenes/CutscenesComponents.h"
 // [cameras] include
 #include "game/cameras/CamerasComponents.h"
 // [locks] include
 // [frontend] include
+#include "game/frontend/FrontendComponents.h"
 // [shop] include
 #include "game/shop/ShopComponents.h"
 // [ads] include
@@ -20,12 +23,15 @@ void registerGameComponents() {
     // [hero] register
     registerHeroComponents();
     // [mission] register
+    registerMissionComponents();
     // [opponents] register
     // [cutscenes] register
+    registerCutscenesComponents();
     // [cameras] register
     registerCamerasComponents();
     // [locks] register
     // [frontend] register
+    registerFrontendComponents();
     // [shop] register
     registerShopComponents();
     // [ads] register

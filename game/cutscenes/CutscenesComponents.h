@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+// The typewriter, dialogue and level cutscenes.
+void registerCutscenesComponents();
+}  // namespace game

@@ -1,0 +1,232 @@
+#include "game/mission/ScriptManager.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/platform/Platform.h"
+#include "game/cutscenes/AnimateText.h"
+#include "game/frontend/StoredKeys.h"
+
+#include <cmath>
+
+namespace game {
+
+const std::vector<std::string>& ScriptManager::objectiveTexts() {
+    static const std::vector<std::string> texts = {
+        "create distraction in cafeteria and steal the key so we can easily move out of our cell at prison off hours.",
+        "You need to find all the records of prisoners. Go to the record room and get the register.\n Hint: Use sneak to avoid getting caught.",
+        "Go to the mad Scientist So he can help you to escape the prison.Turn off the lights of the room so the guards have difficulty against you.",
+        "Kill the target so that watson can provide you with the ingredients to create the medicine.",
+        "Get the Ingrediants from the Dealer then go to the mad Scientist so that he can create you the medicine.",
+        "evesDropperers are trying to leak our plan. They are in the washroom, Kill them\n.",
+        "The gang members of target have turned against you. Fight with them.",
+        "Retrieve the Medicine",
+        "Kill all the witnesses who knew your plan.",
+        "Use the Medicine and escape the prison.",
+    };
+    return texts;
+}
+
+engine::Object* ScriptManager::levelRoot(int levelNo) const {
+    size_t i = static_cast<size_t>(levelNo - 1);
+    return levelNo >= 1 && i < levels.size() ? levels[i].get() : nullptr;
+}
+
+void ScriptManager::create() {
+    engine::World& w = world();
+    // 1. The game stands still behind the objective panel.
+    w.time().setTimeScale(0);
+
+    // 2. The level comes from the stored choice, not from the scene's name.
+    level = StoredKeys::read(w, StoredKeys::level);
+    if (level < 1 || level > kLevelCount) {
+        engine::log::warn("stored level {} is not one of 1 to {}: playing level 1", level, kLevelCount);
+        level = 1;
+    }
+
+    // 3. The menu music keeps playing across scenes until a level starts.
+    if (engine::Object* music = w.find("SoundManager"))
+        if (auto* src = music->getComponent<engine::AudioSource>()) src->stop();
+
+    // 4. The chosen player model.
+    int selected = StoredKeys::read(w, StoredKeys::SelectedPlayer);
+    if (selected < 0 || static_cast<size_t>(selected) >= players.size() || !players[static_cast<size_t>(selected)]) {
+        engine::log::warn("stored player model {} is not in this scene's list of {}: playing model 0", selected, players.size());
+        selected = 0;
+    }
+    player = players.empty() ? engine::Ref<engine::Object>() : players[static_cast<size_t>(selected)];
+    if (engine::Object* p = player.get()) p->setActive(true);
+    else engine::log::error("GameManager: no player model in this scene");
+
+    // 5. The objective types in real time while the clock stands still.
+    Objectives = objectiveTexts();
+    if (objectiveText) {
+        if (auto* typewriter = object().getComponent<AnimateText>())
+            typewriter->DoTypeLetters(Objectives[static_cast<size_t>(level - 1)], objectiveText, true);
+        else
+            engine::log::warn("GameManager: no AnimateText to type the objective");
+    }
+
+    // 6. The level's content (and its cutscene, if any) comes alive.
+    if (engine::Object* root = levelRoot(level)) {
+        root->setActive(true);
+    } else if (level != 1 && levelRoot(1)) {
+        engine::log::warn("this scene has no content root for level {}: playing level 1", level);
+        level = 1;
+        levelRoot(1)->setActive(true);
+    } else {
+        engine::log::error("this scene has no content root for level {}", level);
+    }
+}
+
+engine::Object* ScriptManager::findStartPoint(engine::Object* root, std::vector<engine::Ref<engine::Object>>* destinationsOut) {
+    engine::Object* start = nullptr;
+    if (!root) return nullptr;
+    for (engine::Object* child : root->children()) {
+        if (child->destroying()) continue;
+        if (child->compareTag("destination")) {
+            if (destinationsOut) destinationsOut->emplace_back(child);
+        } else if (child->compareTag("StartPoint")) {
+            start = child;  // the last one wins
+        }
+    }
+    return start;
+}
+
+void ScriptManager::StartGame() {
+    // 1. Destinations in child order and the start marker, from the root's direct children only.
+    spawnPoint = findStartPoint(levelRoot(level), &destinations);
+    if (!spawnPoint && level != 1) {
+        spawnPoint = findStartPoint(levelRoot(1), nullptr);
+        if (spawnPoint) engine::log::warn("level {} has no start point: using level 1's", level);
+    }
+    if (!spawnPoint) engine::log::warn("level {} has no start point: the player stays where the scene put it", level);
+
+    // 2. Countdown and kill target.
+    SetLevelTasks();
+
+    // 3. The player to the start.
+    if (engine::Object* p = player.get(); p && spawnPoint)
+        p->setPositionAndRotation(spawnPoint->position(), spawnPoint->rotation());
+}
+
+void ScriptManager::SetLevelTasks() {
+    struct Tasks {
+        float countdown;
+        bool running;
+        int killTarget;
+    };
+    static constexpr Tasks table[kLevelCount] = {
+        {0, false, 0},    {120, true, 0}, {0, false, 0}, {0, false, 1}, {180, true, 0},
+        {0, false, 4},    {0, false, 6},  {150, true, 1}, {0, false, 2}, {40, false, 0},
+    };
+    if (level < 1 || level > kLevelCount) return;
+    const Tasks& t = table[level - 1];
+    if (t.countdown > 0) {
+        time = t.countdown;
+        if (engine::Object* o = timeTextImage.get()) o->setActive(true);
+        // Level 10's countdown is started by its cutscene.
+        startTimer = t.running;
+    }
+    if (t.killTarget > 0) totalKillCount = t.killTarget;
+}
+
+void ScriptManager::frame() {
+    SetKillStreakText();
+    CheckTimer();
+}
+
+void ScriptManager::SetKillStreakText() {
+    engine::Text* t = killStreakText.get();
+    if (!t) return;
+    engine::Object* frame = t->object().parent();
+    if (totalKillCount < 1) {
+        if (frame) frame->setActive(false);
+        return;
+    }
+    // The briefing runs this step before any target is armed and hides the frame; a level with a
+    // target must bring it back, or its counter would never be seen.
+    if (frame && !frame->activeSelf()) frame->setActive(true);
+    t->text = std::to_string(killCount) + " / " + std::to_string(totalKillCount);
+}
+
+void ScriptManager::CheckTimer() {
+    if (time > 0 && startTimer) {
+        SetTimeText();
+        time -= world().time().deltaTime();
+    } else if (time <= 0 && startTimer) {
+        time = 0;
+        startTimer = false;
+        // The policemen and the frozen controls arrive with the enemies; the time-out is marked here.
+        engine::log::info("GameManager: the countdown of level {} has run out", level);
+    }
+}
+
+void ScriptManager::SetTimeText() {
+    engine::Text* t = timeText.get();
+    if (!t) return;
+    int minutes = static_cast<int>(std::floor(time / 60.0f));
+    int seconds = static_cast<int>(std::floor(std::fmod(time, 60.0f)));
+    t->text = std::to_string(minutes) + " : " + std::to_string(seconds);
+}
+
+void ScriptManager::TogglePlayerThings(bool currentState) {
+    if (engine::Object* p = player.get()) p->setActive(currentState);
+    if (engine::Object* c = mainCam.get()) c->setActive(currentState);
+}
+
+void ScriptManager::ActivePatrolPolice() {
+    for (auto& p : patrolPolice)
+        if (engine::Object* o = p.get()) o->setActive(true);
+}
+
+void ScriptManager::DoFade() {
+    engine::Object* tmpl = fadeObj.get();
+    if (!tmpl) return;
+    engine::Object* fade = world().instantiate(*tmpl, object().position(), engine::Quat{1, 0, 0, 0});
+    world().destroy(fade, 2.0f);
+}
+
+void ScriptManager::ActivePlayerButtons(int index) {
+    // By name: the touch controls' header and the UI's cannot share one translation unit.
+    if (engine::Object* j = Joystick.get()) j->sendMessage("ShowZone", index);
+}
+
+void ScriptManager::sendGamePlayEvent(const char* value) {
+    engine::platform(world()).analytics().customEvent("CustomEvent", "GamePlay", value);
+}
+
+void ScriptManager::LevelComplete() {
+    sendGamePlayEvent("LevelCompleteStart");
+    start(WaitForLevelResultUI(2.0f, levelCompleteContainer));
+    levelcomplete = true;
+    StoredKeys::unlockAfterWin(world(), level);
+}
+
+void ScriptManager::LevelFailed() {
+    sendGamePlayEvent("LevelFailed");
+    start(WaitForLevelResultUI(2.0f, levelFailedContainer));
+    levelfailed = true;
+}
+
+engine::Routine ScriptManager::WaitForLevelResultUI(float waitTime, engine::Ref<engine::Object> resultContainer) {
+    if (engine::Object* hud = gameUIContainer.get()) hud->setActive(false);
+    co_await engine::wait(waitTime);
+
+    // The ad manager arrives with its own scene object; without it there is simply no ad.
+    if (engine::Object* ads = world().find("AdsManager"))
+        ads->sendMessage("ShowInterstitial", levelcomplete ? kPlacementComplete : kPlacementFail);
+
+    world().time().setTimeScale(0);
+    if (engine::Object* panel = resultContainer.get()) panel->setActive(true);
+    if (auto* src = object().getComponent<engine::AudioSource>()) {
+        src->setClip(levelResultSound);
+        src->setVolume(1);
+        src->play();
+    }
+    if (engine::Object* p = player.get())
+        if (engine::Object* arrow = p->findChild("Arrow")) arrow->setActive(false);
+}
+
+}  // namespace game
