@@ -47,7 +47,9 @@ protected:
         engine::Object* o = world().createObject(name);
         o->setTag(tag);
         o->setPosition(pos);
-        o->addComponent<engine::BoxCollider>()->size = size;
+        auto* box = o->addComponent<engine::BoxCollider>();
+        box->size = size;
+        box->refresh();  // it joined the physics world with the default size
         return o;
     }
 

@@ -130,10 +130,10 @@ TEST_F(FollowCamera, ShakeCycleIsHalfASecondStillThenHalfASecondLifting) {
 }
 
 TEST_F(FollowCamera, ShakeOffNeverNudges) {
-    seconds(2);
+    seconds(6);
     EXPECT_FALSE(follow->shakeNow);
     EXPECT_FLOAT_EQ(follow->shakeClock(), 0.5f);
-    EXPECT_NEAR(cam->position().y, 5, 1e-2);
+    EXPECT_NEAR(cam->position().y, 5, 1e-3);
 }
 
 }  // namespace
