@@ -16,7 +16,7 @@ const char* const kStandardAxes[] = {"Horizontal", "Vertical", "Mouse X", "Mouse
 
 float larger(float a, float b) { return std::fabs(a) >= std::fabs(b) ? a : b; }
 
-TouchZone makeZone(const char* name, TouchZoneKind kind, ScreenRect rect) {
+TouchZone makeZone(const char* name, TouchZoneKind kind, ZoneRect rect) {
     TouchZone z;
     z.name = name;
     z.kind = kind;
@@ -38,7 +38,7 @@ std::vector<TouchZone> TouchControls::defaultZones() {
     z.back().releasedImage = "ui/stick_base";
     z.back().pressedImage = "ui/stick_base";
 
-    auto button = [&](const char* name, const char* pressed, ScreenRect rect, const char* image) {
+    auto button = [&](const char* name, const char* pressed, ZoneRect rect, const char* image) {
         z.push_back(makeZone(name, TouchZoneKind::Button, rect));
         z.back().button = pressed;
         z.back().releasedImage = std::string("ui/") + image;

@@ -10,7 +10,7 @@ TouchZone TouchPadZone::toZone() const {
     TouchZone z;
     z.name = name;
     z.kind = kind == TouchPadZoneKind::Stick ? TouchZoneKind::Stick : kind == TouchPadZoneKind::Swipe ? TouchZoneKind::Swipe : TouchZoneKind::Button;
-    z.rect = ScreenRect{rect.x, rect.y, rect.z, rect.w};
+    z.rect = ZoneRect{rect.x, rect.y, rect.z, rect.w};
     z.button = button;
     z.axisX = axisX;
     z.axisY = axisY;

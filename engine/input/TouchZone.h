@@ -14,16 +14,16 @@ enum class TouchZoneKind { Stick, Button, Swipe };
 
 // A rectangle in normalized screen coordinates: x, y of the top-left corner and the size, 0..1, with
 // y from the top as the pointer's pixels are.
-struct ScreenRect {
+struct ZoneRect {
     float x = 0, y = 0, w = 0, h = 0;
     bool contains(Vec2 n) const { return n.x >= x && n.x <= x + w && n.y >= y && n.y <= y + h; }
-    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+    friend bool operator==(const ZoneRect&, const ZoneRect&) = default;
 };
 
 struct TouchZone {
     std::string name;
     TouchZoneKind kind = TouchZoneKind::Button;
-    ScreenRect rect;
+    ZoneRect rect;
     std::string button;                 // Button: the button it presses
     std::string axisX = "Horizontal";   // Stick and Swipe: the axes it moves
     std::string axisY = "Vertical";
