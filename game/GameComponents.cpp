@@ -16,6 +16,7 @@
 // [shop] include
 #include "game/shop/ShopComponents.h"
 // [ads] include
+#include "game/ads/AdsComponents.h"
 
 namespace game {
 
@@ -35,6 +36,7 @@ void registerGameComponents() {
     // [shop] register
     registerShopComponents();
     // [ads] register
+    registerAdsComponents();
 }
 
 }  // namespace game
