@@ -5,6 +5,7 @@
 #include "engine/ui/UiRect.h"
 
 #include <cctype>
+#include <ostream>
 #include <string>
 
 using namespace engine;
@@ -18,6 +19,9 @@ struct LayoutCase {
     Vec2 anchorMin, anchorMax, pivot, position, size;
     ScreenRect expected;
 };
+
+// Shown in test listings instead of the case's bytes.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.what; }
 
 class AnchoredLayout : public ::testing::TestWithParam<LayoutCase> {};
 
