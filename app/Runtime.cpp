@@ -229,9 +229,8 @@ int Runtime::runWindowed() {
         }
         if (happened.closeRequested) break;
         if (happened.focusLost && pauseOnFocusLoss) {
-            // The level's pause button listens for this and opens its panel.
-            std::vector<engine::Object*> roots = world_->roots();
-            for (engine::Object* root : roots) root->sendMessage("OnApplicationFocusLost");
+            // The level's in-game menu listens for this and opens its pause panel.
+            world_->broadcast("OnApplicationFocusLost");
         }
         if (scripted) {
             console_->pump();

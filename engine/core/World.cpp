@@ -294,6 +294,15 @@ Object* World::find(std::string_view name) const {
     return findDfs(roots_, [&](Object* o) { return o->name() == name; });
 }
 
+int World::broadcast(std::string_view operation, const Value& arg) {
+    std::vector<Object*> targets;
+    collectDfs(roots_, [](Object*) { return true; }, targets);
+    int received = 0;
+    for (Object* o : targets)
+        if (o->activeInHierarchy()) received += o->sendMessage(operation, arg);
+    return received;
+}
+
 Object* World::findWithTag(std::string_view tag) const {
     return findDfs(roots_, [&](Object* o) { return o->tag() == tag; });
 }

@@ -95,6 +95,8 @@ public:
         return out;
     }
     const std::vector<Object*>& roots() const { return roots_; }
+    // Sends a message to every active object of the loaded scenes; returns how many received it.
+    int broadcast(std::string_view operation, const Value& arg = {});
     size_t objectCount() const { return objects_.size(); }
 
     // Prefab templates: loaded once from data/prefabs, hidden, never run; instantiate copies them.

@@ -185,3 +185,19 @@ TEST_F(ObjectTest, FindsByTagSeeActiveObjectsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectTest, BroadcastReachesEveryActiveObjectAtAnyDepth) {
+    Object* root = world.createObject("Gameplay");
+    Object* canvas = world.createObject("Canvas", root);
+    Object* hidden = world.createObject("Hidden", root);
+    auto* a = canvas->addComponent<Recorder>();
+    auto* b = hidden->addComponent<Recorder>();
+    hidden->setActive(false);
+    EXPECT_EQ(world.broadcast("Bump"), 1);
+    EXPECT_EQ(a->received, 1);
+    EXPECT_EQ(b->received, 0);
+}
+
+}  // namespace
