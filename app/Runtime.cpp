@@ -107,7 +107,7 @@ bool Runtime::init(std::string& error) {
     // [nav] install module
     world_->addModule(std::make_unique<engine::NavModule>());
     // [anim] install module
-    world_->addModule(std::make_unique<engine::AnimModule>());
+    world_->addModule(std::make_unique<engine::AnimModule>())->addConsoleCommands(*console_);
     // [audio] install module
     world_->addModule(std::make_unique<engine::AudioModule>(fs::path(env.dataDir) / "audio", !options_.headless))->addConsoleCommands(*console_);
     // [ui] install module

@@ -1,5 +1,8 @@
 #include "engine/anim/AnimModule.h"
 
+#include "engine/core/Console.h"
+#include "engine/core/Text.h"
+
 #include "engine/anim/AnimAssets.h"
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
@@ -116,6 +119,50 @@ void registerAnimComponents() {
     installAnimAssetLoaders();
     TypeRegistry::add<Animator>("Animator");
     TypeRegistry::add<Animation>("Animation");
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void AnimModule::addConsoleCommands(Console& console) {
+    console.addExpression("anim.", [](Console& c, const std::string& rest, Json& out, std::string& err) {
+        // "what PATH [ARG]": the object path may hold spaces, so the argument is the last word when
+        // the whole text names no object.
+        auto [what, tail] = splitFirstWord(rest);
+        std::string path = tail, arg;
+        Object* o = c.world().findPath(path);
+        if (!o) {
+            size_t sp = tail.rfind(' ');
+            if (sp != std::string::npos) {
+                path = trim(tail.substr(0, sp));
+                arg = trim(tail.substr(sp + 1));
+                o = c.resolveObject(path, err);
+            } else {
+                o = c.resolveObject(path, err);
+            }
+        }
+        if (!o) return false;
+        auto* a = o->getComponent<Animator>();
+        if (!a) return err = "\"" + path + "\" has no Animator", false;
+        int layer = 0;
+        if ((what == "state" || what == "tag" || what == "time") && !arg.empty()) {
+            char* end = nullptr;
+            layer = static_cast<int>(std::strtol(arg.c_str(), &end, 10));
+            if (*end != '\0' || layer < 0 || layer >= a->layerCount()) return err = "no layer " + arg, false;
+        }
+        if (what == "state") return out = a->currentState(layer).fullName, true;
+        if (what == "tag") return out = a->currentState(layer).tag, true;
+        if (what == "time") return out = a->currentState(layer).normalizedTime, true;
+        if (what == "bool" || what == "float" || what == "int") {
+            if (arg.empty() || !a->hasParameter(arg)) return err = "no animator parameter \"" + arg + "\"", false;
+            if (what == "bool") out = a->getBool(arg);
+            else if (what == "float") out = a->getFloat(arg);
+            else out = a->getInt(arg);
+            return true;
+        }
+        return err = "anim." + what + " is not known (state, tag, time, bool, float, int)", false;
+    });
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@ namespace engine {
 
 class Animator;
 class Animation;
+class Console;
 
 // An animation event's argument as a message argument.
 Value toValue(const EventArg& arg);
@@ -25,6 +26,10 @@ public:
     void remove(Animator* a);
     void add(Animation* a);
     void remove(Animation* a);
+
+    // Console expressions: `anim.state PATH [LAYER]` (the state's full name), `anim.tag PATH [LAYER]`,
+    // `anim.time PATH [LAYER]` (normalized time), `anim.bool PATH NAME`, `anim.float PATH NAME`.
+    void addConsoleCommands(Console& console);
 
     // One animator's full step (evaluate, root motion, IK passes, events) with the given delta.
     static void step(Animator& a, float dt);

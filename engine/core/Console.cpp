@@ -360,7 +360,15 @@ bool walk(Console& console, const std::string& expr, Cursor& cur, std::string& e
             objPath = expr.substr(0, colon);
             rest = expr.substr(colon);
         } else {
+            // The object is the shortest prefix before a '.' that names one (member chains such as
+            // Hero.position.z follow it); without such a prefix, everything before the last '.'.
             size_t dot = expr.rfind('.');
+            for (size_t at = expr.find('.'); at != std::string::npos; at = expr.find('.', at + 1)) {
+                if (console.world().findPath(expr.substr(0, at))) {
+                    dot = at;
+                    break;
+                }
+            }
             if (dot == std::string::npos) {
                 objPath = expr;
             } else {
@@ -374,7 +382,15 @@ bool walk(Console& console, const std::string& expr, Cursor& cur, std::string& e
     auto st = steps(rest);
     for (size_t i = 0; i < st.size(); ++i) {
         const std::string& s = st[i];
-        if (cur.hasPlain) return err = "cannot read \"" + s + "\" of a plain value", false;
+        if (cur.hasPlain) {
+            // A vector's components: PATH.position.z
+            int axis = s == "x" ? 0 : s == "y" ? 1 : s == "z" ? 2 : -1;
+            if (axis >= 0 && cur.plain.is_array() && cur.plain.size() == 3) {
+                cur.plain = Json(cur.plain[axis]);
+                continue;
+            }
+            return err = "cannot read \"" + s + "\" of a plain value", false;
+        }
         if (cur.type) {
             // Following a reference moves on to its object or component.
             if (cur.type->kind == Kind::ObjectRef || cur.type->kind == Kind::ComponentRef) {
@@ -395,6 +411,17 @@ bool walk(Console& console, const std::string& expr, Cursor& cur, std::string& e
                 if (idx >= cur.type->size(cur.storage)) return err = "index " + std::to_string(idx) + " is past the end (" + std::to_string(cur.type->size(cur.storage)) + " entries)", false;
                 cur.storage = cur.type->at(cur.storage, idx);
                 cur.type = cur.type->element;
+                continue;
+            } else if ((cur.type->kind == Kind::Vec2 || cur.type->kind == Kind::Vec3 || cur.type->kind == Kind::Vec4 ||
+                        cur.type->kind == Kind::Color) &&
+                       s.size() == 1 && std::string("xyzwrgba").find(s[0]) != std::string::npos) {
+                // A vector's or colour's component: field.y, tint.a
+                Json v = writeJson(*cur.type, cur.storage);
+                size_t axis = std::string(cur.type->kind == Kind::Color ? "rgba" : "xyzw").find(s[0]);
+                if (axis == std::string::npos || axis >= v.size()) return err = "no component \"" + s + "\" here", false;
+                cur.plain = Json(v[axis]);
+                cur.hasPlain = true;
+                cur.type = nullptr;
                 continue;
             } else if (s == "Count" || s == "Length" || s == "count" || s == "length") {
                 if (cur.type->kind != Kind::Array) return err = "only arrays have a " + s, false;
