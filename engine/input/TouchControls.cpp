@@ -35,14 +35,14 @@ TouchControls::TouchControls(std::vector<TouchZone> zones) : zones_(std::move(zo
 std::vector<TouchZone> TouchControls::defaultZones() {
     std::vector<TouchZone> z;
     z.push_back(makeZone("Stick", TouchZoneKind::Stick, {0.03f, 0.55f, 0.28f, 0.40f}));
-    z.back().releasedImage = "ui/stick_base";
-    z.back().pressedImage = "ui/stick_base";
+    z.back().releasedImage = "touch_stick_base";
+    z.back().pressedImage = "touch_stick_base";
 
     auto button = [&](const char* name, const char* pressed, ZoneRect rect, const char* image) {
         z.push_back(makeZone(name, TouchZoneKind::Button, rect));
         z.back().button = pressed;
-        z.back().releasedImage = std::string("ui/") + image;
-        z.back().pressedImage = std::string("ui/") + image + "_pressed";
+        z.back().releasedImage = std::string("touch_") + image;
+        z.back().pressedImage = std::string("touch_") + image + "_pressed";
     };
     button("Attack", "Fire1", {0.82f, 0.64f, 0.15f, 0.26f}, "punch");  // kAttackZone
     button("Draw", "Fire2", {0.68f, 0.76f, 0.11f, 0.19f}, "draw");

@@ -56,9 +56,12 @@ struct TouchPadZone {
 class TouchPad : public Component {
 public:
     std::vector<TouchPadZone> zones;  // empty: TouchControls::defaultZones()
+    // Whether the UI draws the zones before any finger has been seen (a desktop with a mouse).
+    bool showOnDesktop = true;
 
     static void describe(Describe<TouchPad>& d) {
         d.field("zones", &TouchPad::zones)
+            .field("showOnDesktop", &TouchPad::showOnDesktop)
             .op("ShowZone", &TouchPad::ShowZone)
             .op("HideZone", &TouchPad::HideZone)
             .op("SetAttackReporting", &TouchPad::SetAttackReporting);

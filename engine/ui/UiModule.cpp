@@ -80,6 +80,8 @@ bool UiModule::click(Button& button, std::string* reason, std::vector<std::strin
 void UiModule::gui(World& world) {
     layout_.build(world);
     overlay_.clear();
+    // The touch controls lie under every canvas: a panel or a fade covers them as it covers the game.
+    touchPads_.append(world, overlay_, textures_);
     Button* shownPressed = nullptr;
     if (Button* b = pressed_.get()) {
         PointerFrame p = readPointer(input_);

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/render/FrameView.h"
 #include "engine/ui/Gui.h"
+#include "engine/ui/TouchPadOverlay.h"
 #include "engine/ui/UiLayout.h"
 
 #include <functional>
@@ -52,7 +53,7 @@ public:
     bool pressTakenByUi() const { return pressTaken_; }
     Button* pressedButton() const;
 
-    // What the last GUI pass drew: canvases in sortOrder, widgets in hierarchy order (children over
+    // What the last GUI pass drew: the touch controls (TouchPadOverlay), canvases in sortOrder, widgets in hierarchy order (children over
     // parents), then the immediate GUI. The renderer glue appends these to its frame.
     void appendOverlay(std::vector<OverlayItem>& out);
     void appendTexts3D(std::vector<Text3D>& out);
@@ -66,6 +67,7 @@ private:
     UiLayout::TextureLookup textures_;
     UiLayout layout_;
     Gui gui_;
+    TouchPadOverlay touchPads_;
     Ref<Button> pressed_;
     Ref<Slider> dragging_;
     bool overUi_ = false;
