@@ -172,13 +172,14 @@ def gun():
 
 
 def draw_weapon():
-    # A blade rising out of its holster: draw or put away the weapon.
-    holster = polygon([(0.33, 0.55), (0.67, 0.55), (0.60, 0.80), (0.40, 0.80)])
-    stitch = capsule(0.40, 0.62, 0.60, 0.62, 0.010)
-    hilt = rrect(0.46, 0.40, 0.54, 0.55, 0.02)
-    guard = capsule(0.38, 0.40, 0.62, 0.40, 0.03)
-    arrow = polygon([(0.50, 0.13), (0.64, 0.30), (0.55, 0.30), (0.55, 0.36), (0.45, 0.36), (0.45, 0.30), (0.36, 0.30)])
-    return [(holster, WHITE), (stitch, SHADE), (hilt, WHITE), (guard, WHITE), (arrow, WHITE)]
+    # A sword hilt standing out of its sheath, an arrow beside it: draw or put away the weapon.
+    sheath = polygon([(0.42, 0.52), (0.58, 0.52), (0.58, 0.76), (0.50, 0.86), (0.42, 0.76)])
+    band = capsule(0.43, 0.60, 0.57, 0.60, 0.012)
+    guard = capsule(0.32, 0.47, 0.68, 0.47, 0.035)
+    grip = rrect(0.465, 0.26, 0.535, 0.46, 0.015)
+    pommel = disc(0.50, 0.24, 0.045)
+    arrow = polygon([(0.76, 0.22), (0.86, 0.36), (0.79, 0.36), (0.79, 0.50), (0.73, 0.50), (0.73, 0.36), (0.66, 0.36)])
+    return [(sheath, WHITE), (band, SHADE), (guard, WHITE), (grip, WHITE), (pommel, WHITE), (arrow, WHITE)]
 
 
 def change():
@@ -200,13 +201,13 @@ def stick_base():
     layers = [(disc(0.5, 0.5, 0.48), (18, 20, 26, 110)),
               (ring(0.5, 0.5, 0.44, 0.48), RIM),
               (ring(0.5, 0.5, 0.25, 0.265), (235, 235, 230, 90))]
-    c, d, w = 0.5, 0.36, 0.055  # chevrons on the four sides
+    c, d, w = 0.5, 0.33, 0.07  # chevrons on the four sides
     for (dx, dy) in ((0, -1), (0, 1), (-1, 0), (1, 0)):
         tip = (c + dx * (d + 0.04), c + dy * (d + 0.04))
         px, py = -dy, dx
         left = (c + dx * d + px * w, c + dy * d + py * w)
         right = (c + dx * d - px * w, c + dy * d - py * w)
-        layers.append((polygon([tip, left, right]), (235, 235, 230, 200)))
+        layers.append((polygon([tip, left, right]), (245, 245, 240, 235)))
     return layers
 
 
