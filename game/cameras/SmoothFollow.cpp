@@ -3,12 +3,22 @@
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/mission/ScriptManager.h"
 
 namespace game {
 
 using engine::Vec3;
 
+engine::Object* SmoothFollow::levelPlayer() const {
+    engine::Object* gm = world().find("GameManager");
+    auto* manager = gm ? gm->getComponent<ScriptManager>() : nullptr;
+    return manager ? manager->player.get() : nullptr;
+}
+
 void SmoothFollow::lateFrame() {
+    // A gameplay scene leaves the target open: the level manager picks the player model from the
+    // stored choice, and the camera follows whichever model that is.
+    if (!target) target = levelPlayer();
     engine::Object* t = target.get();
     if (!t) return;
     engine::Object& cam = object();

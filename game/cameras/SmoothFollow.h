@@ -45,6 +45,8 @@ public:
 
 private:
     void CameraShake(float dt);
+    // The model the level manager put into play, or nothing outside a level.
+    engine::Object* levelPlayer() const;
 };
 
 }  // namespace game

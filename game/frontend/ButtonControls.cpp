@@ -74,6 +74,25 @@ void ButtonControls::OkPressed() {
     else engine::log::error("ButtonControls: GM has no ScriptManager; the level cannot start");
 }
 
+bool ButtonControls::levelInPlay() const {
+    // The pause button lives on the HUD, so a level is in play exactly while the HUD shows: it is
+    // hidden during the briefing, a cutscene, a close-up, the pause panel and before a result.
+    engine::Object* hud = gameUIContainer.get();
+    if (!hud || !hud->activeInHierarchy()) return false;
+    if (engine::Object* o = objectiveContainer.get(); o && o->activeInHierarchy()) return false;
+    if (engine::Object* o = pauseContainer.get(); o && o->activeInHierarchy()) return false;
+    if (engine::Object* o = loadingImage.get(); o && o->activeInHierarchy()) return false;
+    engine::Object* gm = GM.get();
+    if (auto* manager = gm ? gm->getComponent<ScriptManager>() : nullptr; manager && (manager->levelcomplete || manager->levelfailed))
+        return false;
+    return true;
+}
+
+void ButtonControls::OnApplicationFocusLost() {
+    // Coming back to a running level after switching windows would cost the player the fight.
+    if (levelInPlay()) TogglePauseScreen(true);
+}
+
 engine::Routine ButtonControls::AsynchornousLoading(float waitTime, std::string scene) {
     // The menus' loading routine; a scene that cannot load hides the overlay again, which leaves the
     // player on the panel they came from, whose buttons still work.

@@ -28,6 +28,8 @@ public:
     void LoadMenu();
     void NextLevel();
     void OkPressed();
+    // The window lost focus: a level in play pauses as if the pause button had been pressed.
+    void OnApplicationFocusLost();
     engine::Routine AsynchornousLoading(float waitTime, std::string scene);
 
     engine::Image* bar() const { return loadingBar.get(); }
@@ -42,12 +44,14 @@ public:
             .op("Restart", &ButtonControls::Restart)
             .op("LoadMenu", &ButtonControls::LoadMenu)
             .op("NextLevel", &ButtonControls::NextLevel)
-            .op("OkPressed", &ButtonControls::OkPressed);
+            .op("OkPressed", &ButtonControls::OkPressed)
+            .op("OnApplicationFocusLost", &ButtonControls::OnApplicationFocusLost);
     }
 
 private:
     void send(const char* key, const char* value);
     void findLoadingBar();
+    bool levelInPlay() const;
 
     engine::Ref<engine::Image> loadingBar;
 };
