@@ -16,6 +16,12 @@ public:
     float fixedDeltaTime() const { return fixedDelta_; }
     uint64_t frameCount() const { return frame_; }
     bool inPhysicsStep() const { return inPhysicsStep_; }
+    // How far scaled time has gone past the last physics step, as a fraction of a step (0..1):
+    // drawing bodies this far between their last two poses keeps motion smooth at any frame rate.
+    float physicsAlpha() const {
+        double a = fixedDelta_ > 0 ? accumulator_ / fixedDelta_ : 0;
+        return static_cast<float>(a < 0 ? 0 : a > 1 ? 1 : a);
+    }
 
 private:
     friend class World;

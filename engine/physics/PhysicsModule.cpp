@@ -228,14 +228,28 @@ void PhysicsModule::syncBeforeStep() {
 }
 
 void PhysicsModule::writeBack() {
+    stepPoses_.clear();
     for (auto* rb : bodies_) {
         if (rb->applied_.isKinematic || world_.isSleeping(rb->id_)) continue;
         const Pose p = world_.bodyPose(rb->id_);
         Object& o = rb->object();
+        const Pose before = poseOf(o);
         o.setPosition(p.position);
         o.setRotation(p.rotation);
         rb->lastPose_ = poseOf(o);  // read back: a child's pose goes through its parent's transform
+        stepPoses_[&o] = {before, rb->lastPose_};
     }
+}
+
+bool PhysicsModule::interpolatedPose(const Object& o, float alpha, Pose& out) const {
+    auto it = stepPoses_.find(&o);
+    if (it == stepPoses_.end()) return false;
+    const StepPoses& s = it->second;
+    // Moved by hand since the step (a teleport): draw where it is.
+    if (glm::length(o.position() - s.after.position) > 1e-4f || angleBetween(o.rotation(), s.after.rotation) > 0.01f) return false;
+    out.position = lerp(s.before.position, s.after.position, alpha);
+    out.rotation = slerp(s.before.rotation, s.after.rotation, alpha);
+    return true;
 }
 
 void PhysicsModule::physicsStep(World& world, float dt) {

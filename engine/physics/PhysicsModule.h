@@ -86,6 +86,11 @@ public:
     void jointLeft(Joint& j);
 
     Collider* colliderOf(ColliderId id) const;
+
+    // Where a moving body's object is drawn `alpha` of the way from its pose before the last step
+    // to its pose after it. False for objects the simulation did not move in that step, or that
+    // something else has moved since.
+    bool interpolatedPose(const Object& o, float alpha, Pose& out) const;
     size_t colliderCount() const { return colliders_.size(); }
     size_t bodyCount() const { return bodies_.size(); }
 
@@ -105,6 +110,10 @@ private:
     std::vector<Rigidbody*> bodies_;
     std::vector<Joint*> joints_;
     std::vector<TriggerEvent> events_;
+    struct StepPoses {
+        Pose before, after;
+    };
+    std::unordered_map<const Object*, StepPoses> stepPoses_;  // bodies the last step moved
     bool adopted_ = false;
 };
 

@@ -11,14 +11,9 @@
 #include "engine/present/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 
-#if defined(IRONYARD_LINKS_UI) && __has_include("engine/ui/UiModule.h")
-#include "engine/ui/UiModule.h"
-#define IRONYARD_PRESENT_UI 1
-#endif
-#if defined(IRONYARD_LINKS_ANIM) && __has_include("engine/anim/Animator.h")
 #include "engine/anim/Animator.h"
-#define IRONYARD_PRESENT_ANIMATOR 1
-#endif
+#include "engine/physics/PhysicsModule.h"
+#include "engine/ui/UiModule.h"
 
 #include <filesystem>
 #include <sstream>
@@ -28,6 +23,29 @@ namespace fs = std::filesystem;
 namespace engine {
 
 namespace {
+
+// Objects carried by a moving body are drawn between the body's last two poses, so motion stays
+// smooth when frames and physics steps do not line up.
+class BodySmoothing {
+public:
+    BodySmoothing(World& world, bool on) : physics_(on ? world.module<PhysicsModule>() : nullptr), alpha_(world.time().physicsAlpha()) {}
+
+    Mat4 place(const Object& o) {
+        Mat4 world = o.localToWorld();
+        if (!physics_) return world;
+        for (const Object* a = &o; a; a = a->parent()) {
+            Pose p;
+            if (!physics_->interpolatedPose(*a, alpha_, p)) continue;
+            Mat4 drawn = glm::translate(Mat4(1), p.position) * glm::mat4_cast(p.rotation) * glm::scale(Mat4(1), a->lossyScale());
+            return drawn * glm::inverse(a->localToWorld()) * world;
+        }
+        return world;
+    }
+
+private:
+    PhysicsModule* physics_;
+    float alpha_;
+};
 
 Primitive toPrimitive(PrimitiveShape s) {
     switch (s) {
@@ -52,13 +70,11 @@ bool safeTextureName(const std::string& name) {
 
 FigurePoseInput figurePose(const Figure& figure) {
     FigurePoseInput pose;
-#ifdef IRONYARD_PRESENT_ANIMATOR
     if (auto* animator = figure.object().getComponent<Animator>(); animator && animator->isActiveAndEnabled()) {
         for (const auto& [bone, rotation] : animator->bonePose()) pose.bones[bone] = rotation;
         pose.ik = &animator->ikGoals();
         return pose;
     }
-#endif
     pose.bones = figureStillPose(figure);
     return pose;
 }
@@ -126,12 +142,13 @@ void RenderModule::buildFrameView(World& world, FrameView& out) {
     }
 
     auto texture = [&](const std::string& name) { return textureId(world, name); };
+    BodySmoothing smooth(world, smoothBodies_);
     if (out.drawScene) {
         for (MeshRenderer* m : world.findComponents<MeshRenderer>()) {
             if (!m->isActiveAndEnabled()) continue;
             DrawItem item;
             item.primitive = toPrimitive(m->primitive);
-            item.model = m->modelMatrix();
+            item.model = smooth.place(m->object()) * m->shapeMatrix();
             const SurfaceMaterial& mat = m->material;
             item.material.color = mat.color;
             item.material.mainTexture = texture(mat.texture);
@@ -142,19 +159,17 @@ void RenderModule::buildFrameView(World& world, FrameView& out) {
         }
         for (Figure* f : world.findComponents<Figure>()) {
             if (!f->isActiveAndEnabled() || f->ragdoll) continue;
-            buildFigure(*f, f->object().localToWorld(), figurePose(*f), texture, out.items);
+            buildFigure(*f, smooth.place(f->object()), figurePose(*f), texture, out.items);
         }
         for (LineRenderer* l : world.findComponents<LineRenderer>()) {
             if (!l->isActiveAndEnabled() || l->points.size() < 2) continue;
             out.lines.push_back({l->worldPoints(), l->width, l->color, l->loop});
         }
     }
-#ifdef IRONYARD_PRESENT_UI
     if (auto* ui = world.module<UiModule>()) {
         if (out.drawScene) ui->appendTexts3D(out.texts);
         ui->appendOverlay(out.overlay);
     }
-#endif
     if (overlaySource_) overlaySource_(out.overlay, screen);
 }
 

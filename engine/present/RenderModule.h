@@ -31,8 +31,10 @@ public:
 
     void render(World& world) override;
 
-    // The frame description of the scene as it is now, at the environment's screen size.
+    // The frame description of the scene as it is now, at the environment's screen size. With
+    // smoothing on, objects on moving bodies are placed between their last two physics poses.
     void buildFrameView(World& world, FrameView& out);
+    void setBodySmoothing(bool on) { smoothBodies_ = on; }
     const FrameView& lastView() const { return view_; }
 
     // Writes what the window shows at superSize times its size as a PNG. Headless: false, with
@@ -56,6 +58,7 @@ private:
     FrameView view_;
     OverlaySource overlaySource_;
     std::unordered_map<std::string, int> textures_;
+    bool smoothBodies_ = true;
 };
 
 }  // namespace engine

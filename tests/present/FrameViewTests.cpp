@@ -12,6 +12,10 @@
 #include "engine/present/RenderComponents.h"
 #include "engine/present/RenderModule.h"
 #include "engine/render/Projection.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsModule.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 
 #include <gtest/gtest.h>
 
@@ -311,6 +315,42 @@ TEST_F(SceneToFrame, FiguresDrawTheirStillPoseUnlessRagdolled) {
     EXPECT_LT(hand.x, -0.5f) << "the left arm points out sideways";
     fig->ragdoll = true;
     EXPECT_TRUE(build().items.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A falling ball is drawn between its last two physics poses, by how far the frame is past the
+// last step; a ball moved by hand is drawn where it was put.
+TEST_F(SceneToFrame, FallingBodiesAreDrawnBetweenTheirLastTwoSteps) {
+    registerPhysicsComponents();
+    world.addModule(std::make_unique<PhysicsModule>());
+    addCamera("Cam", "MainCamera", 0);
+    Object* ball = world.createObject("Ball");
+    ball->setPosition({0, 10, 0});
+    ball->addComponent<SphereCollider>();
+    ball->addComponent<Rigidbody>();
+    ball->addComponent<MeshRenderer>();
+    // Frames of 0.015 s against steps of 0.02 s: most frames end part-way into the next step.
+    float before = 0, after = 0, drawn = 0, alpha = 0;
+    for (int i = 0; i < 40; ++i) {
+        before = ball->position().y;
+        world.frame(0.015f);
+        alpha = world.time().physicsAlpha();
+        after = ball->position().y;
+        drawn = apply(build().items.at(0).model, {0, 0, 0}).y;
+        if (alpha > 0.2f && alpha < 0.8f && before != after) break;
+    }
+    ASSERT_GT(alpha, 0.2f);
+    ASSERT_LT(alpha, 0.8f);
+    EXPECT_LT(drawn, before);  // it has started down from the pose before the step...
+    EXPECT_GT(drawn, after);   // ...but is not drawn all the way at the pose after it
+    ball->setPosition({3, 5, 0});
+    EXPECT_TRUE(near(apply(build().items.at(0).model, {0, 0, 0}), {3, 5, 0}));
+    module->setBodySmoothing(false);
+    ball->setPosition({3, after, 0});
+    EXPECT_TRUE(near(apply(build().items.at(0).model, {0, 0, 0}), {3, after, 0}));
 }
 
 }  // namespace
