@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <climits>
@@ -222,9 +224,14 @@ TEST(Preferences, KillDuringSaveNeverLeavesATornFile) {
     std::mt19937 rng(12345);
     int lastSeen = 0;
     for (int round = 0; round < 12; ++round) {
+        // The child tells us when its first save is done, so that on a busy machine every round
+        // still kills it in the middle of a later save rather than before it wrote anything.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            ::close(ready[0]);
             spdlog::set_level(spdlog::level::off);
             Preferences prefs(file);
             int n = prefs.getInt("n", 0);
@@ -233,10 +240,19 @@ TEST(Preferences, KillDuringSaveNeverLeavesATornFile) {
                 prefs.setInt("n", n);
                 prefs.setString("blob", std::string(blobSize, static_cast<char>('a' + n % 26)));
                 prefs.save();
+                if (i == 0) {
+                    char c = 1;
+                    (void)!::write(ready[1], &c, 1);
+                    ::close(ready[1]);
+                }
             }
             ::_exit(0);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 20000));
+        ::close(ready[1]);
+        char c = 0;
+        (void)!::read(ready[0], &c, 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
