@@ -12,10 +12,7 @@
 #include "game/hero/HeroMath.h"
 #include "game/hero/ThirdPersonController.h"
 
-#if __has_include("game/cameras/SmoothFollow.h")
 #include "game/cameras/SmoothFollow.h"
-#define IRONYARD_HERO_HAS_FOLLOW 1
-#endif
 
 namespace game {
 
@@ -275,28 +272,12 @@ void HeroCtrl::TurnStep() {
 void HeroCtrl::SetCamera(Object* target, float height, float distance, float angle) {
     Object* camObj = world().find("Main Camera");
     if (!camObj) return;
-#ifdef IRONYARD_HERO_HAS_FOLLOW
     auto* follow = camObj->getComponent<SmoothFollow>();
     if (!follow) return;
     follow->target = target;
     follow->distance = distance;
     follow->height = height;
     follow->viewAngle = angle;
-#else
-    // Reached by its field names while the camera code is not part of this build.
-    Component* follow = camObj->getComponent("SmoothFollow");
-    if (!follow) return;
-    const TypeInfo& t = follow->typeInfo();
-    auto put = [&](const char* name, float value) {
-        if (const FieldInfo* f = t.field(name); f && f->type->kind == Kind::Float)
-            *static_cast<float*>(t.fieldAddr(follow, *f)) = value;
-    };
-    if (const FieldInfo* f = t.field("target"); f && f->type->kind == Kind::ObjectRef)
-        *f->type->handleOf(t.fieldAddr(follow, *f)) = target ? target->handle() : Handle{};
-    put("distance", distance);
-    put("height", height);
-    put("viewAngle", angle);
-#endif
 }
 
 // ----- per-frame steps and root motion -----------------------------------------------------------
