@@ -189,7 +189,7 @@ void ScriptManager::DoFade() {
 }
 
 void ScriptManager::ActivePlayerButtons(int index) {
-    // By name: the touch controls' header and the UI's cannot share one translation unit.
+    // By name, as the scene binding would: the manager needs nothing else of the touch controls.
     if (engine::Object* j = Joystick.get()) j->sendMessage("ShowZone", index);
 }
 
