@@ -280,10 +280,4 @@ void BM_YardChase_Bare(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_YardChase_Bare)
-    ->Arg(yardchase::kAgentCounts[0])
-    ->Arg(yardchase::kAgentCounts[1])
-    ->Arg(yardchase::kAgentCounts[2])
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YardChase_Bare)->Apply(yardchase::runsOfTheWorkload<benchmark::internal::Benchmark>);

@@ -168,10 +168,4 @@ void BM_YardChase_Engine(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_YardChase_Engine)
-    ->Arg(yardchase::kAgentCounts[0])
-    ->Arg(yardchase::kAgentCounts[1])
-    ->Arg(yardchase::kAgentCounts[2])
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YardChase_Engine)->Apply(yardchase::runsOfTheWorkload<benchmark::internal::Benchmark>);

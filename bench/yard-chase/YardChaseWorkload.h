@@ -3,6 +3,8 @@
 // circles faster than they can run, each probing toward it with one ray per step. Every column of
 // the benchmark (bare libraries, our engine) builds its scene from these numbers and nothing else,
 // so their figures compare. Axes: y up; metres, seconds, degrees.
+#include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <vector>
 
@@ -18,6 +20,13 @@ struct Box {
 };
 
 constexpr int kAgentCounts[] = {10, 100, 500};
+
+// Both columns run each N once, timing only the steps (manual time), in milliseconds.
+template <class Benchmark>
+void runsOfTheWorkload(Benchmark* b) {
+    for (int n : kAgentCounts) b->Arg(n);
+    b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
 
 constexpr float kDt = 1.0f / 50.0f;
 constexpr int kSteps = 3000;  // 60 s of game time
