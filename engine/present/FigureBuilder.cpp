@@ -76,16 +76,9 @@ void reachLeg(Frames& f, int side, const Vec3& target, float upperLen, float low
     f.lowerLeg[side] = limbFrame(knee, ankle - knee, bendRef);
 }
 
-}  // namespace
-
-std::map<std::string, Quat> figureStillPose(const Figure& figure) {
-    std::map<std::string, Quat> out;
-    for (const FigureBone& b : figure.pose) out[b.bone] = fromEuler(b.rotation);
-    return out;
-}
-
-void buildFigure(const Figure& fg, const Mat4& root, const FigurePoseInput& pose,
-                 const std::function<int(const std::string&)>& texture, std::vector<DrawItem>& out) {
+// The joint frames of every bone in figure space, after the bone rotations and the IK goals.
+// Both the drawing and the attachments read these, so a held object sits where the hand is drawn.
+Frames poseFrames(const Figure& fg, const Mat4& root, const FigurePoseInput& pose) {
     const float footY = fg.shoeSize.y;
     const float hipY = footY + fg.lowerLeg.x + fg.upperLeg.x;
     const float shoulderX = fg.torsoSize.x * 0.5f + fg.upperArm.y * 0.5f;
@@ -146,6 +139,21 @@ void buildFigure(const Figure& fg, const Mat4& root, const FigurePoseInput& pose
         }
     }
 
+    return f;
+}
+
+}  // namespace
+
+std::map<std::string, Quat> figureStillPose(const Figure& figure) {
+    std::map<std::string, Quat> out;
+    for (const FigureBone& b : figure.pose) out[b.bone] = fromEuler(b.rotation);
+    return out;
+}
+
+void buildFigure(const Figure& fg, const Mat4& root, const FigurePoseInput& pose,
+                 const std::function<int(const std::string&)>& texture, std::vector<DrawItem>& out) {
+    const Frames f = poseFrames(fg, root, pose);
+
     Look skin{fg.skinColor, &fg.skinTexture}, top{fg.topColor, &fg.topTexture}, bottom{fg.bottomColor, &fg.bottomTexture},
         shoes{fg.shoesColor, &fg.shoesTexture};
     auto part = [&](Primitive prim, const Mat4& frame, const Vec3& centre, const Vec3& scale, const Look& look) {
@@ -174,6 +182,27 @@ void buildFigure(const Figure& fg, const Mat4& root, const FigurePoseInput& pose
         Mat4 ankle = f.lowerLeg[s] * translation({0, -fg.lowerLeg.x, 0});
         part(Primitive::Box, ankle, {0, -fg.shoeSize.y * 0.5f, fg.shoeSize.z * 0.25f}, fg.shoeSize, shoes);
     }
+}
+
+std::map<std::string, Mat4> figureBoneMatrices(const Figure& fg, const Mat4& root, const FigurePoseInput& pose) {
+    const Frames f = poseFrames(fg, root, pose);
+    std::map<std::string, Mat4> out;
+    out["Hips"] = root * f.hips;
+    out["Spine"] = root * f.spine;
+    out["Head"] = root * f.head;
+    const char* upperArms[2] = {"LeftUpperArm", "RightUpperArm"};
+    const char* lowerArms[2] = {"LeftLowerArm", "RightLowerArm"};
+    const char* hands[2] = {"LeftHand", "RightHand"};
+    const char* upperLegs[2] = {"LeftUpperLeg", "RightUpperLeg"};
+    const char* lowerLegs[2] = {"LeftLowerLeg", "RightLowerLeg"};
+    for (int s = 0; s < 2; ++s) {
+        out[upperArms[s]] = root * f.upperArm[s];
+        out[lowerArms[s]] = root * f.lowerArm[s];
+        out[hands[s]] = root * f.lowerArm[s] * translation({0, -fg.lowerArm.x, 0});
+        out[upperLegs[s]] = root * f.upperLeg[s];
+        out[lowerLegs[s]] = root * f.lowerLeg[s];
+    }
+    return out;
 }
 
 }  // namespace engine

@@ -28,6 +28,11 @@ struct FigurePoseInput {
 void buildFigure(const Figure& figure, const Mat4& root, const FigurePoseInput& pose,
                  const std::function<int(const std::string&)>& texture, std::vector<DrawItem>& out);
 
+// World matrices of the figure's joints under the same pose buildFigure draws: each standard bone
+// ("Hips", "Spine", "Head", "LeftUpperArm", ... "RightLowerLeg") at the joint it turns about, its
+// -y running down the limb, plus "LeftHand" and "RightHand" at the far end of the lower arms.
+std::map<std::string, Mat4> figureBoneMatrices(const Figure& figure, const Mat4& root, const FigurePoseInput& pose);
+
 // The still pose a Figure's `pose` list describes.
 std::map<std::string, Quat> figureStillPose(const Figure& figure);
 

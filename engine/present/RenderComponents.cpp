@@ -1,6 +1,7 @@
 #include "engine/present/RenderComponents.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/present/BoneAttachment.h"
 #include "engine/present/Figure.h"
 #include "engine/present/Light.h"
 #include "engine/present/LineRenderer.h"
@@ -13,6 +14,7 @@ void registerRenderComponents() {
     TypeRegistry::add<Light>("Light");
     TypeRegistry::add<LineRenderer>("LineRenderer");
     TypeRegistry::add<Figure>("Figure");
+    TypeRegistry::add<BoneAttachment>("BoneAttachment");
 }
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include "engine/present/CapturePath.h"
 #include "engine/present/Figure.h"
 #include "engine/present/FigureBuilder.h"
+#include "engine/present/FigurePose.h"
+#include "engine/present/BoneAttachment.h"
 #include "engine/present/Light.h"
 #include "engine/present/LineRenderer.h"
 #include "engine/present/MeshRenderer.h"
@@ -68,18 +70,9 @@ bool safeTextureName(const std::string& name) {
     return true;
 }
 
-FigurePoseInput figurePose(const Figure& figure) {
-    FigurePoseInput pose;
-    if (auto* animator = figure.object().getComponent<Animator>(); animator && animator->isActiveAndEnabled()) {
-        for (const auto& [bone, rotation] : animator->bonePose()) pose.bones[bone] = rotation;
-        pose.ik = &animator->ikGoals();
-        return pose;
-    }
-    pose.bones = figureStillPose(figure);
-    return pose;
-}
-
 }  // namespace
+
+void RenderModule::animate(World& world) { BoneAttachment::followAll(world); }
 
 void RenderModule::attach(Renderer* renderer) {
     renderer_ = renderer;
@@ -159,7 +152,7 @@ void RenderModule::buildFrameView(World& world, FrameView& out) {
         }
         for (Figure* f : world.findComponents<Figure>()) {
             if (!f->isActiveAndEnabled() || f->ragdoll) continue;
-            buildFigure(*f, smooth.place(f->object()), figurePose(*f), texture, out.items);
+            buildFigure(*f, smooth.place(f->object()), figurePoseOf(*f), texture, out.items);
         }
         for (LineRenderer* l : world.findComponents<LineRenderer>()) {
             if (!l->isActiveAndEnabled() || l->points.size() < 2) continue;

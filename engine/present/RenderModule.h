@@ -29,6 +29,8 @@ public:
     void attach(Renderer* renderer);
     Renderer* renderer() const { return renderer_; }
 
+    // Moves BoneAttachments onto their figures' bones, after the animation module has posed them.
+    void animate(World& world) override;
     void render(World& world) override;
 
     // The frame description of the scene as it is now, at the environment's screen size. With

@@ -1,0 +1,51 @@
+#pragma once
+// Keeps its object on a body part of the nearest Figure above it: a hand's trigger collider, the
+// weapon in the hand, the hat on the head. Children at fixed places would stay put while the arm
+// swings; this one is moved to the drawn bone every frame after animation (the render module's
+// animate step, which runs after the animation module's).
+#include "engine/core/Component.h"
+#include "engine/core/Reflection.h"
+
+#include <string>
+
+namespace engine {
+
+class Figure;
+class World;
+
+class BoneAttachment : public Component {
+public:
+    // A standard bone ("Hips", "Spine", "Head", "LeftUpperArm", ... "RightLowerLeg"), placed at the
+    // joint it turns about, or "LeftHand"/"RightHand": the far end of that lower arm.
+    std::string bone = "RightHand";
+    // Where the object sits in the bone's frame (+y back up the limb, +z the figure's forward when
+    // standing) and how it is turned there, in degrees.
+    Vec3 offset{0, 0, 0};
+    Vec3 rotationOffset{0, 0, 0};
+
+    static void describe(Describe<BoneAttachment>& d) {
+        d.field("bone", &BoneAttachment::bone)
+            .field("offset", &BoneAttachment::offset)
+            .field("rotationOffset", &BoneAttachment::rotationOffset);
+    }
+
+    // Whether `name` is a bone or hand an attachment can follow.
+    static bool isAttachPoint(const std::string& name);
+
+    // The Figure on the closest ancestor (not the object itself); null when there is none.
+    Figure* figure() const;
+
+    // Moves every live attachment onto its bone; figures are posed once however many attachments
+    // they carry. Skips figures that are disabled or in ragdoll (their parts are physics bodies).
+    static void followAll(World& world);
+
+protected:
+    void onEnable() override;
+
+private:
+    // Whether the bone is known and a figure carries the object; warns once per fault.
+    bool usable();
+    bool warned_ = false;
+};
+
+}  // namespace engine

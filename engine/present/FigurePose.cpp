@@ -1,0 +1,19 @@
+#include "engine/present/FigurePose.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+FigurePoseInput figurePoseOf(const Figure& figure) {
+    FigurePoseInput pose;
+    if (auto* animator = figure.object().getComponent<Animator>(); animator && animator->isActiveAndEnabled()) {
+        for (const auto& [bone, rotation] : animator->bonePose()) pose.bones[bone] = rotation;
+        pose.ik = &animator->ikGoals();
+        return pose;
+    }
+    pose.bones = figureStillPose(figure);
+    return pose;
+}
+
+}  // namespace engine
