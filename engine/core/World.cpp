@@ -238,12 +238,6 @@ void World::destroyNow(Object* o) {
         removeRoot(o);
     }
     if (o == templateRoot_) templateRoot_ = nullptr;
-    for (auto it = prefabs_.begin(); it != prefabs_.end();) {
-        if (!HandleTable::instance().get(it->second) || std::find(tree.begin(), tree.end(), HandleTable::instance().get(it->second)) != tree.end())
-            it = prefabs_.erase(it);
-        else
-            ++it;
-    }
     // Free from the deepest up, swapping the last object into each freed slot.
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         Object* t = *it;
