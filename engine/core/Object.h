@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/core/Value.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +14,6 @@
 namespace engine {
 
 struct TypeInfo;
-using Value = std::variant<std::monostate, bool, int, float, std::string>;
 
 class Object : public Referable {
 public:

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/core/Value.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,8 +23,6 @@ class Object;
 class Component;
 class World;
 
-// The argument of a message or a bound operation: nothing, or one bool, int, float or string.
-using Value = std::variant<std::monostate, bool, int, float, std::string>;
 std::string valueToString(const Value& v);
 
 // Every mistake in a data file, as "file: /json/path: what is wrong".
