@@ -5,16 +5,12 @@
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
 #include "game/ads/AdsManager.h"
+#include "game/common/StoredKeys.h"
 
 namespace game {
 
-namespace {
-const char* const kShowConsent = "showConsent";
-const char* const kSetConsent = "setConsent";
-}  // namespace
-
-bool ConsentScript::showConsent(engine::World& w) { return engine::prefs(w).getInt(kShowConsent, 0) == 0; }
-bool ConsentScript::getuserconsent(engine::World& w) { return engine::prefs(w).getInt(kSetConsent, 0) != 0; }
+bool ConsentScript::showConsent(engine::World& w) { return StoredKeys::read(w, StoredKeys::showConsent) == 0; }
+bool ConsentScript::getuserconsent(engine::World& w) { return StoredKeys::read(w, StoredKeys::setConsent) != 0; }
 
 void ConsentScript::setDialog(bool shown) {
     if (engine::Object* d = dialog.get()) d->setActive(shown);
@@ -35,7 +31,7 @@ void ConsentScript::create() {
     w.time().setTimeScale(open ? 0.0f : 1.0f);
     setDialog(open);
     if (!open) {
-        const bool consent = engine::prefs(w).getInt(kSetConsent, 0) == 1;
+        const bool consent = StoredKeys::read(w, StoredKeys::setConsent) == 1;
         initializeAds(consent);
         engine::log::info("{}", consent ? "Consent Given as True" : "Consent Given as False");
     }
@@ -45,37 +41,34 @@ void ConsentScript::Yes() {
     engine::World& w = world();
     w.time().setTimeScale(1);
     setDialog(false);
-    auto& p = engine::prefs(w);
-    p.setInt(kShowConsent, 1);
-    p.setInt(kSetConsent, 1);
+    StoredKeys::write(w, StoredKeys::showConsent, 1);
+    StoredKeys::write(w, StoredKeys::setConsent, 1);
     initializeAds(true);
-    engine::log::info("Consent: Yes pressed Consent Given {}", p.getInt(kSetConsent, 0));
+    engine::log::info("Consent: Yes pressed Consent Given {}", StoredKeys::read(w, StoredKeys::setConsent));
 }
 
 void ConsentScript::No() {
     engine::World& w = world();
     w.time().setTimeScale(1);
     setDialog(false);
-    auto& p = engine::prefs(w);
-    p.setInt(kShowConsent, 1);
-    p.setInt(kSetConsent, 0);
-    engine::log::info("Consent: No pressed Consent Given {}", p.getInt(kSetConsent, 0));
+    StoredKeys::write(w, StoredKeys::showConsent, 1);
+    StoredKeys::write(w, StoredKeys::setConsent, 0);
+    engine::log::info("Consent: No pressed Consent Given {}", StoredKeys::read(w, StoredKeys::setConsent));
     initializeAds(false);
 }
 
 void ConsentScript::Decline() {
     engine::World& w = world();
     setDialog(false);
-    auto& p = engine::prefs(w);
-    p.setInt(kSetConsent, 0);
-    engine::log::info("Consent: Decline pressed Consent Given {}", p.getInt(kSetConsent, 0));
+    StoredKeys::write(w, StoredKeys::setConsent, 0);
+    engine::log::info("Consent: Decline pressed Consent Given {}", StoredKeys::read(w, StoredKeys::setConsent));
     initializeAds(false);
     w.time().setTimeScale(1);
 }
 
 void ConsentScript::openPrivacyPolicy() {
     engine::World& w = world();
-    engine::prefs(w).setInt(kShowConsent, 1);
+    StoredKeys::write(w, StoredKeys::showConsent, 1);
     if (PrivacyPolicy.empty()) {
         engine::log::error("ConsentScript: no privacy-policy address (setting \"addresses.privacyPolicy\")");
         return;

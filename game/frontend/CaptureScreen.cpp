@@ -5,7 +5,7 @@
 #include "engine/input/InputModule.h"
 #include "engine/platform/Platform.h"
 #include "engine/present/RenderModule.h"
-#include "game/frontend/StoredKeys.h"
+#include "game/common/StoredKeys.h"
 
 #include <cstdlib>
 #include <system_error>

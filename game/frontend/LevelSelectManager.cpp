@@ -6,7 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "game/frontend/FrontendLoading.h"
-#include "game/frontend/StoredKeys.h"
+#include "game/common/StoredKeys.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "engine/platform/Platform.h"
 #include "game/frontend/FrontendLoading.h"
 #include "game/frontend/SoundManager.h"
-#include "game/frontend/StoredKeys.h"
+#include "game/common/StoredKeys.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
 #include "game/cutscenes/AnimateText.h"
-#include "game/frontend/StoredKeys.h"
+#include "game/common/StoredKeys.h"
 
 #include <cmath>
 

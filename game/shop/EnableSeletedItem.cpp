@@ -2,27 +2,18 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
-#include "engine/platform/Platform.h"
+#include "game/common/StoredKeys.h"
 #include "game/shop/PartTexture.h"
-
-#include <algorithm>
-#include <array>
 
 namespace game {
 
-namespace {
-bool knownCategory(const std::string& word) {
-    static const std::array<const char*, 6> words{"Weapon", "Cap", "Glasses", "Top", "Bottom", "Shoes"};
-    return std::any_of(words.begin(), words.end(), [&](const char* w) { return word == w; });
-}
-}  // namespace
-
 void EnableSeletedItem::create() {
-    // A category word the shop never writes would silently read the default forever; say so.
-    if (!knownCategory(ItemPrefName))
+    // A category word the shop never writes would silently show the first item forever; say so.
+    const auto key = StoredKeys::selectedKeyFor(ItemPrefName);
+    if (!key)
         engine::log::warn("EnableSeletedItem on \"{}\": unknown category \"{}\" (expected Weapon, Cap, Glasses, Top, Bottom or Shoes)",
                           object().path(), ItemPrefName);
-    ItemNumber = engine::prefs(world()).getInt("Selected" + ItemPrefName, 0);
+    ItemNumber = key ? StoredKeys::read(world(), *key) : 0;
     if (TextureType) applyTexture();
     else if (ItemPrefName == "Weapon") applyWeapon();
     else applyObject();

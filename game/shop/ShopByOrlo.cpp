@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
+#include "game/common/StoredKeys.h"
 #include "game/shop/ItemArgument.h"
 #include "game/shop/PartTexture.h"
 
@@ -60,14 +61,13 @@ void ShopByOrlo::ResetBtnClicked() {
     setActive(WeaponsPanel, true);
     setActive(OutFitspanel, false);
     hideAll(Weapons);
-    auto& prefs = engine::prefs(world());
-    prefs.setInt("SelectedPlayer", 0);
-    prefs.setInt("SelectedWeapon", 0);
+    StoredKeys::write(world(), StoredKeys::SelectedPlayer, 0);
+    StoredKeys::write(world(), StoredKeys::SelectedWeapon, 0);
     CheckWeaponLock();
 }
 
 void ShopByOrlo::CheckWeaponLock() {
-    int unlocked = engine::prefs(world()).getInt("UnlockedLevels", 1);
+    int unlocked = StoredKeys::read(world(), StoredKeys::UnlockedLevels);
     setActive(weaponLockPanel, unlocked < kWeaponsUnlockAt);
 }
 
@@ -85,19 +85,18 @@ void ShopByOrlo::OutFitsBtnClicked() {
 }
 
 void ShopByOrlo::SwitchPlayer() {
-    auto& prefs = engine::prefs(world());
     if (plainShowing()) {
         showOutfitModel();
         setActive(WeaponsPanel, false);
         setActive(OutFitspanel, true);
         ChangeWeaponPos(WithCostumesObject.get());
-        prefs.setInt("SelectedPlayer", 1);
+        StoredKeys::write(world(), StoredKeys::SelectedPlayer, 1);
     } else if (outfitShowing()) {
         showPlainModel();
         setActive(WeaponsPanel, true);
         setActive(OutFitspanel, false);
         ChangeWeaponPos(PrisonerObject.get());
-        prefs.setInt("SelectedPlayer", 0);
+        StoredKeys::write(world(), StoredKeys::SelectedPlayer, 0);
     }
 }
 
@@ -122,14 +121,13 @@ void ShopByOrlo::ChangeTextureButtonClicked(std::string item) {
 
     showOutfitModel();
     TargetName = item;
-    auto& prefs = engine::prefs(world());
-    prefs.setInt("SelectedPlayer", 1);
+    StoredKeys::write(world(), StoredKeys::SelectedPlayer, 1);
     ItemNumber = arg.words;
     if (!part)
         engine::log::warn("ShopByOrlo: no Player{} part set on \"{}\"; the choice is stored but not shown", arg.category, object().name());
     else if (!setPartTexture(*part, arg.category, (*list)[arg.index], err))
         engine::log::warn("ShopByOrlo: cannot show {} texture \"{}\": {}", arg.category, (*list)[arg.index], err);
-    prefs.setInt("Selected" + arg.category, arg.index);
+    StoredKeys::write(world(), *StoredKeys::selectedKeyFor(arg.category), arg.index);
 }
 
 void ShopByOrlo::ChangeObjectButtonClicked(std::string item) {
@@ -149,18 +147,17 @@ void ShopByOrlo::ChangeObjectButtonClicked(std::string item) {
     ItemNumber = arg.words;
     const Ref<Object>& chosen = (*list)[arg.index];
     if (!chosen) engine::log::warn("ShopByOrlo: {} item {} is missing from the scene; the choice is stored but not shown", arg.category, arg.index);
-    auto& prefs = engine::prefs(world());
     if (arg.category == "Weapon") {
         hideAll(Weapons);
         if (plainShowing()) ChangeWeaponPos(PrisonerObject.get());
         else if (outfitShowing()) ChangeWeaponPos(WithCostumesObject.get());
         setActive(chosen, true);
-        prefs.setInt("SelectedWeapon", arg.index + 1);  // 0 is kept for "no weapon chosen"
+        StoredKeys::write(world(), StoredKeys::SelectedWeapon, arg.index + 1);  // 0 is kept for "no weapon chosen"
     } else {
         showOutfitModel();
         hideAll(*list);
         setActive(chosen, true);
-        prefs.setInt("Selected" + arg.category, arg.index);
+        StoredKeys::write(world(), *StoredKeys::selectedKeyFor(arg.category), arg.index);
     }
 }
 
@@ -208,8 +205,7 @@ void ShopByOrlo::ChangeOrder() {
 void ShopByOrlo::BackBtnPressed() { world().scenes().loadScene("MainMenu"); }
 
 void ShopByOrlo::NextBtnPressed() {
-    auto& prefs = engine::prefs(world());
-    engine::log::info("SelectedPlayer = {}, SelectedWeapon = {}", prefs.getInt("SelectedPlayer", 0), prefs.getInt("SelectedWeapon", 0));
+    engine::log::info("SelectedPlayer = {}, SelectedWeapon = {}", StoredKeys::read(world(), StoredKeys::SelectedPlayer), StoredKeys::read(world(), StoredKeys::SelectedWeapon));
     world().scenes().loadScene("LevelSelect");
 }
 

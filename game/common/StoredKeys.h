@@ -4,7 +4,10 @@
 // into the store: there is no copy in memory, so every read sees the last write at once.
 #include "engine/platform/Platform.h"
 
+#include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace game {
 
@@ -40,8 +43,17 @@ struct StoredKeys {
     // Number that goes into the next screenshot's file name.
     static constexpr StoredIntKey Screenshot{"Screenshot", 1};
 
-    // The outfit holders build their key from a category word: "Selected" + "Cap" and so on.
-    static std::string selectedKeyFor(const std::string& category) { return "Selected" + category; }
+    // The shop and the outfit holders name a choice by its category word ("Cap" for SelectedCap and
+    // so on); a word outside this table has no key, and the caller says so instead of reading a key
+    // that nothing ever writes.
+    static std::optional<StoredIntKey> selectedKeyFor(std::string_view category) {
+        static constexpr std::array<std::pair<std::string_view, StoredIntKey>, 6> table{{
+            {"Weapon", SelectedWeapon}, {"Cap", SelectedCap}, {"Glasses", SelectedGlasses},
+            {"Top", SelectedTop}, {"Bottom", SelectedBottom}, {"Shoes", SelectedShoes}}};
+        for (const auto& [word, key] : table)
+            if (word == category) return key;
+        return std::nullopt;
+    }
 
     static int read(engine::World& w, StoredIntKey k) { return engine::prefs(w).getInt(k.name, k.def); }
     static void write(engine::World& w, StoredIntKey k, int value) { engine::prefs(w).setInt(k.name, value); }
