@@ -3,21 +3,20 @@
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "game/mission/ScriptManager.h"
 
 namespace game {
 
 using engine::Vec3;
 
 engine::Object* SmoothFollow::levelPlayer() const {
-    engine::Object* gm = world().find("GameManager");
-    auto* manager = gm ? gm->getComponent<ScriptManager>() : nullptr;
-    return manager ? manager->player.get() : nullptr;
+    for (engine::Object* o : world().findAllWithTag("Player"))
+        if (o->activeInHierarchy()) return o;
+    return nullptr;
 }
 
 void SmoothFollow::lateFrame() {
-    // A gameplay scene leaves the target open: the level manager picks the player model from the
-    // stored choice, and the camera follows whichever model that is.
+    // A gameplay scene leaves the target open: the level manager switches on the player model of the
+    // stored choice and leaves the others off, so the camera follows whichever player is in play.
     if (!target) target = levelPlayer();
     engine::Object* t = target.get();
     if (!t) return;

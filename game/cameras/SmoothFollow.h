@@ -45,7 +45,7 @@ public:
 
 private:
     void CameraShake(float dt);
-    // The model the level manager put into play, or nothing outside a level.
+    // The player model in play (the active object tagged "Player"), or nothing.
     engine::Object* levelPlayer() const;
 };
 
