@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
+
 using namespace engine;
 using namespace coretest;
 
@@ -156,6 +159,37 @@ TEST_F(RoutineTest, SameSeedSameNumbers) {
     EXPECT_EQ(x, y);
     EXPECT_EQ(a.range(0, 100), b.range(0, 100));
     EXPECT_NE(c.value(), x);
+}
+
+// A seed must pin a run on every platform, so the first numbers of a seeded stream are fixed here:
+// a change of standard library, or of our mapping from bits to ranges, shows up as a failure.
+TEST_F(RoutineTest, SeededStreamIsPinned) {
+    Random r(7);
+    EXPECT_FLOAT_EQ(r.value(), 0.754385293f);
+    EXPECT_FLOAT_EQ(r.value(), 0.949301183f);
+    EXPECT_FLOAT_EQ(r.value(), 0.117414236f);
+    for (int expected : {46, 21, 28, 9, 18}) EXPECT_EQ(r.range(0, 100), expected);
+    EXPECT_FLOAT_EQ(r.range(-5.0f, 5.0f), -2.42841959f);
+}
+
+TEST_F(RoutineTest, RangesStayInsideAndCoverTheirValues) {
+    Random r(11);
+    std::array<int, 7> seen{};
+    for (int i = 0; i < 7000; ++i) {
+        const int v = r.range(-3, 4);
+        ASSERT_GE(v, -3);
+        ASSERT_LT(v, 4);
+        ++seen[static_cast<size_t>(v + 3)];
+        const float f = r.range(2.0f, 2.5f);
+        ASSERT_GE(f, 2.0f);
+        ASSERT_LT(f, 2.5f);
+    }
+    for (int count : seen) EXPECT_NEAR(count, 1000, 150);  // no value favoured
+    EXPECT_EQ(r.range(5, 5), 5);
+    EXPECT_EQ(r.range(3.0f, 1.0f), 3.0f);
+    // The widest integer range does not overflow.
+    const int wide = r.range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    EXPECT_LT(wide, std::numeric_limits<int>::max());
 }
 
 }  // namespace
