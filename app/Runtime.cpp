@@ -19,9 +19,7 @@
 #include "engine/render/Window.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiModule.h"
-#ifdef IRONYARD_HAS_GAME
 #include "game/GameComponents.h"
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -35,26 +33,15 @@ namespace app {
 
 void registerAllComponents() {
     engine::registerCoreComponents();
-    // [physics] register components
     engine::registerPhysicsComponents();
-    // [nav] register components
     engine::registerNavComponents();
-    // [anim] register components
     engine::registerAnimComponents();
-    // [audio] register components
     engine::registerAudioComponents();
-    // [input] register components
     engine::registerInputComponents();
-    // [ui] register components
     engine::registerUiComponents();
-    // [render] register components
     engine::registerRenderComponents();
-    // [packages] register components
     engine::registerPackagesComponents();
-    // [game] register components
-#ifdef IRONYARD_HAS_GAME
     game::registerGameComponents();
-#endif
 }
 
 Runtime::Runtime(Options options) : options_(std::move(options)) {}
@@ -94,7 +81,6 @@ bool Runtime::init(std::string& error) {
     console_ = std::make_unique<engine::Console>(*world_);
     platform->addConsoleCommands(*console_);
     // Modules in frame order: input samples first, the renderer draws last.
-    // [input] install module
     {
         // The player's own bindings live beside the stored preferences.
         auto* input = world_->addModule(std::make_unique<engine::InputModule>(
@@ -102,22 +88,16 @@ bool Runtime::init(std::string& error) {
             !options_.headless));
         input->addConsoleCommands(*console_);
     }
-    // [physics] install module
     world_->addModule(std::make_unique<engine::PhysicsModule>());
-    // [nav] install module
     world_->addModule(std::make_unique<engine::NavModule>());
-    // [anim] install module
     world_->addModule(std::make_unique<engine::AnimModule>())->addConsoleCommands(*console_);
-    // [audio] install module
     world_->addModule(std::make_unique<engine::AudioModule>(fs::path(env.dataDir) / "audio", !options_.headless))->addConsoleCommands(*console_);
-    // [ui] install module
     {
         // After input, so a click lands in the frame whose input carried it.
         auto* inputModule = world_->module<engine::InputModule>();
         auto* ui = world_->addModule(std::make_unique<engine::UiModule>(inputModule ? &inputModule->state() : nullptr));
         ui->addConsoleCommands(*console_);
     }
-    // [render] install module
     world_->addModule(std::make_unique<engine::RenderModule>())->addConsoleCommands(*console_);
 
     engine::ErrorList errors;

@@ -1,0 +1,13 @@
+file(GLOB_RECURSE sources "${ROOT}/engine/*.h" "${ROOT}/engine/*.cpp" "${ROOT}/game/*.h" "${ROOT}/game/*.cpp"
+     "${ROOT}/app/*.h" "${ROOT}/app/*.cpp")
+set(bad "")
+foreach(f ${sources})
+  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](/|[^\">]*\\.\\./)")
+  foreach(l ${lines})
+    file(RELATIVE_PATH rel "${ROOT}" "${f}")
+    string(APPEND bad "\n  ${rel}: ${l}")
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "includes that step around the layer check:${bad}")
+endif()
