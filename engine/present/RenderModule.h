@@ -6,8 +6,8 @@
 // "MainCamera" wins. Close-ups bring their own camera with a higher depth, so they take over the
 // screen while they are enabled and hand it back when switched off.
 //
-// Bodies are drawn where their transforms are at the end of the frame (no interpolation between
-// physics steps yet: at 60 frames a second with 50 physics steps the difference is under a frame).
+// Objects carried by a moving body are drawn between the body's last two physics poses, so motion
+// stays smooth when frames and physics steps do not line up.
 #include "engine/core/World.h"
 #include "engine/render/FrameView.h"
 

@@ -54,12 +54,13 @@ protected:
         host().networkAFillRate = a, host().networkCFillRate = c, host().networkDFillRate = d;
     }
 
+    // The manager after its first frame, or nothing when it removed itself in that frame.
     AdsManager* makeManager(std::vector<AdPlaceholder> table, const char* name = "AdsManager") {
         engine::Object* o = world().createObject(name);
-        auto* m = o->addComponent<AdsManager>();
+        engine::Ref<AdsManager> m = o->addComponent<AdsManager>();
         m->adPlaceholdersList = std::move(table);
         frames(1);
-        return m;
+        return m.get();
     }
     static AdPlaceholder interstitialRow(std::vector<IA> list, IA failOver) {
         AdPlaceholder r;
