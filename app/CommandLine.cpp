@@ -13,6 +13,8 @@ const char* usage() {
            "  --frames N        stop after N frames\n"
            "  --prefs PATH      stored preferences file (default: the user's data directory)\n"
            "  --data DIR        game data folder (default: found next to the game)\n"
+           "  --test-data DIR   also load the scenes in DIR/scenes (tests, trial scenes): they join the\n"
+           "                    scene list after the game's own; one named like a game scene replaces it\n"
            "  --seed N          seed for everything random in the game\n"
            "  --help            show this text\n"
            "exit status: 0 success, 1 a script expectation failed, 2 bad data or arguments\n";
@@ -50,6 +52,10 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
             auto v = value("a folder");
             if (!v) return std::nullopt;
             o.data = *v;
+        } else if (a == "--test-data") {
+            auto v = value("a folder");
+            if (!v) return std::nullopt;
+            o.testData = *v;
         } else if (a == "--seconds") {
             auto v = value("a number of seconds");
             if (!v) return std::nullopt;

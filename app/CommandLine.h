@@ -16,6 +16,7 @@ struct Options {
     std::optional<long> frames;
     std::string prefs;
     std::string data;
+    std::string testData;  // a second folder whose scenes join the list (tests, trials)
     std::optional<uint64_t> seed;
 };
 

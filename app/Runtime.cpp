@@ -105,6 +105,30 @@ bool Runtime::init(std::string& error) {
         error = errors.joined();
         return false;
     }
+    if (!options_.testData.empty() && !addTestScenes(options_.testData, error)) return false;
+    return true;
+}
+
+bool Runtime::addTestScenes(const std::string& dir, std::string& error) {
+    // No list to keep up: every file in the folder is a scene, so a test or a trial scene is one file.
+    // Sorted, so the extra build indices are the same on every machine.
+    const fs::path folder = fs::path(dir) / "scenes";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        error = "--test-data " + dir + ": there is no scenes folder in it\n";
+        return false;
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec) && entry.path().extension() == ".json" && entry.path().filename() != "scenes.json")
+            files.push_back(entry.path());
+    if (ec) {
+        error = "--test-data " + dir + ": cannot read " + folder.string() + ": " + ec.message() + "\n";
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    // A name the game already lists keeps its build index and is loaded from here instead.
+    for (const auto& f : files) world_->scenes().registerScene(f.stem().string(), f.string());
     return true;
 }
 

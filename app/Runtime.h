@@ -28,6 +28,8 @@ public:
     static std::string findDataDir(const std::string& given);
 
 private:
+    // Registers every DIR/scenes/NAME.json after the game's own scenes (--test-data).
+    bool addTestScenes(const std::string& dir, std::string& error);
     int runHeadless();
     int runWindowed();
     bool frameLimitReached(long frames) const;

@@ -10,6 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libspdlog-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri xdg-utils
+  python3
 )
 
 missing=()

@@ -40,6 +40,7 @@ protected:
         app::Options opts;
         opts.headless = true;
         opts.prefs = prefsFile.string();
+        opts.testData = IRONYARD_TEST_DATA_DIR;  // the kept instance is carried into a test scene
         rt = std::make_unique<app::Runtime>(opts);
         std::string err;
         ASSERT_TRUE(rt->init(err)) << err;

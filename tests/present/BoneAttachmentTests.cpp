@@ -33,7 +33,7 @@ protected:
         registerCoreComponents();
         registerAnimComponents();
         registerRenderComponents();
-        world.env().dataDir = IRONYARD_TEST_DATA_DIR;
+        world.env().dataDir = IRONYARD_DATA_DIR;
         world.addModule(std::make_unique<AnimModule>());
         render = world.addModule(std::make_unique<RenderModule>());
         Object* eye = world.createObject("Eye");
