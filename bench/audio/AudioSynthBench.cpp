@@ -15,7 +15,7 @@ void synthClip(benchmark::State& state, const char* name) {
     const auto path = std::filesystem::path(IRONYARD_AUDIO_DATA) / (std::string(name) + ".json");
     for (auto _ : state) {
         auto r = engine::synthesizeFile(path, name);
-        if (!r.ok()) state.SkipWithError(r.error.c_str());
+        if (!r.ok()) state.SkipWithError(r.errors.joined("; ").c_str());
         benchmark::DoNotOptimize(r.clip->samples().data());
     }
 }

@@ -13,15 +13,6 @@ namespace engine {
 
 namespace {
 
-std::string joinErrors(const std::vector<std::string>& errors) {
-    std::string all;
-    for (const auto& e : errors) {
-        if (!all.empty()) all += "; ";
-        all += e;
-    }
-    return all;
-}
-
 template <class T>
 struct Cache {
     struct Entry {
@@ -82,7 +73,7 @@ std::shared_ptr<const AnimatorController> loadController(const std::string& name
     static Cache<AnimatorController> cache;
     return cachedLoad(cache, name, err, [](const fs::path& path, std::string& e) {
         auto res = AnimatorController::loadFile(path);
-        if (!res.ok()) e = joinErrors(res.errors);
+        if (!res.ok()) e = res.errors.joined("; ");
         return res.controller;
     });
 }
@@ -92,7 +83,7 @@ std::shared_ptr<const LegacyClipFile> loadLegacyClipFile(const std::string& name
     return cachedLoad(cache, name, err, [](const fs::path& path, std::string& e) -> std::shared_ptr<const LegacyClipFile> {
         auto file = std::make_shared<LegacyClipFile>(loadLegacyClips(path));
         if (!file->ok()) {
-            e = joinErrors(file->errors);
+            e = file->errors.joined("; ");
             return nullptr;
         }
         if (file->clips.empty()) {

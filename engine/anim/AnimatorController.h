@@ -3,6 +3,7 @@
 // Immutable once loaded and shared by every animator that uses it; per-object playback lives in
 // AnimatorState.
 #include "engine/anim/AnimationClip.h"
+#include "engine/core/ErrorList.h"
 
 #include <filesystem>
 #include <memory>
@@ -104,7 +105,7 @@ class AnimatorController;
 
 struct ControllerLoadResult {
     std::shared_ptr<const AnimatorController> controller;  // null when errors is not empty
-    std::vector<std::string> errors;                        // each "file: /json/path: what is wrong"
+    ErrorList errors;                                       // each "file: /json/path: what is wrong"
     bool ok() const { return controller != nullptr; }
 };
 

@@ -26,7 +26,7 @@ void ClipPlayer::addClips(const LegacyClipFile& file) {
     playAutomatically_ = file.playAutomatically;
 }
 
-std::vector<std::string> ClipPlayer::loadFile(const std::filesystem::path& path) {
+ErrorList ClipPlayer::loadFile(const std::filesystem::path& path) {
     LegacyClipFile f = loadLegacyClips(path);
     if (f.ok()) addClips(f);
     return f.errors;

@@ -23,7 +23,7 @@ class ClipPlayer {
 public:
     void addClip(LegacyClip clip);  // replaces a clip of the same name
     // Adds every clip of a clip file; on any error nothing is added and the errors are returned.
-    std::vector<std::string> loadFile(const std::filesystem::path& path);
+    ErrorList loadFile(const std::filesystem::path& path);
     void addClips(const LegacyClipFile& file);
 
     bool hasClip(std::string_view name) const;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 
 using nlohmann::json;
@@ -27,14 +29,25 @@ std::vector<std::string> splitDots(const std::string& s) {
 
 }  // namespace
 
-ControllerLoader::ControllerLoader(const std::string& file, std::filesystem::path baseDir,
-                                   std::vector<std::string>& errors)
+bool readEventArg(const JsonReader& r, const json& obj, const std::string& path, const char* key, EventArg& out) {
+    const json* f = r.field(obj, path, key);
+    if (!f) return false;
+    if (f->is_number_integer() && r.integer(obj, path, key, out.emplace<int>())) return true;
+    if (f->is_number_float() && r.number(obj, path, key, out.emplace<float>())) return true;
+    if (f->is_string()) return r.string(obj, path, key, out.emplace<std::string>());
+    if (!f->is_number())
+        r.error(JsonReader::child(path, key), "expected an integer, a number or a string, got " + JsonReader::typeWord(*f));
+    out = std::monostate{};
+    return false;
+}
+
+ControllerLoader::ControllerLoader(const std::string& file, std::filesystem::path baseDir, ErrorList& errors)
     : r_(file, errors), baseDir_(std::move(baseDir)), errors_(errors), c_(std::make_shared<AnimatorController>()) {}
 
 std::shared_ptr<AnimatorController> ControllerLoader::load(const json& doc) {
     size_t before = errors_.size();
-    if (!r_.object(doc, "", {"format", "name", "parameters", "clips", "clipFiles", "layers"})) return nullptr;
-    if (!r_.formatVersion(doc, AnimatorController::kFormatVersion)) return nullptr;
+    if (r_.format(doc, {AnimatorController::kFormatVersion}) == 0) return nullptr;
+    r_.object(doc, "", {"format", "name", "parameters", "clips", "clipFiles", "layers"});
     r_.string(doc, "", "name", c_->name_);
 
     if (auto it = doc.find("parameters"); it != doc.end()) readParameters(*it, "/parameters");
@@ -153,7 +166,7 @@ void ControllerLoader::readEvents(JsonReader& r, const json& obj, const std::str
             r.error(JsonReader::child(p, "op"), "an event needs an operation name");
             ok = false;
         }
-        if (e.contains("arg") && !r.eventArg(e, p, "arg", ev.arg)) ok = false;
+        if (e.contains("arg") && !readEventArg(r, e, p, "arg", ev.arg)) ok = false;
         if (ok) out.push_back(std::move(ev));
     }
     std::stable_sort(out.begin(), out.end(), [](const AnimEventDef& a, const AnimEventDef& b) { return a.time < b.time; });
@@ -240,15 +253,15 @@ void ControllerLoader::readClipFile(const std::string& rel, const std::string& p
     }
     std::string full = (baseDir_ / rel).string();
     json doc;
-    std::vector<std::string> fileErrors;
+    ErrorList fileErrors;
     if (!readJsonFile(full, doc, fileErrors)) {
         r_.error(path, "cannot read clip file " + inQuotes(rel));
-        for (auto& e : fileErrors) errors_.push_back(e);
+        errors_.append(fileErrors);
         return;
     }
     JsonReader fr(full, errors_);
-    if (!fr.object(doc, "", {"format", "clips"})) return;
-    if (!fr.formatVersion(doc, AnimatorController::kFormatVersion)) return;
+    if (fr.format(doc, {AnimatorController::kFormatVersion}) == 0) return;
+    fr.object(doc, "", {"format", "clips"});
     auto it = doc.find("clips");
     if (it == doc.end()) {
         fr.error("/clips", "missing required field");
@@ -546,15 +559,10 @@ void ControllerLoader::readLayer(const json& j, const std::string& path, LayerDe
 ControllerLoadResult AnimatorController::loadJson(const nlohmann::json& doc, const std::string& fileLabel,
                                                   const std::filesystem::path& baseDir) {
     ControllerLoadResult res;
-    try {
-        ControllerLoader loader(fileLabel, baseDir, res.errors);
-        auto c = loader.load(doc);
-        if (res.errors.empty() && c) res.controller = std::move(c);
-    } catch (const std::exception& e) {
-        // Anything the checks above missed still becomes a message rather than a crash.
-        res.errors.push_back(fileLabel + ": /: " + e.what());
-    }
-    if (res.controller == nullptr && res.errors.empty()) res.errors.push_back(fileLabel + ": /: not a controller");
+    std::shared_ptr<AnimatorController> c;
+    JsonReader(fileLabel, res.errors).guard([&] { c = ControllerLoader(fileLabel, baseDir, res.errors).load(doc); });
+    if (res.errors.empty() && c) res.controller = std::move(c);
+    if (res.controller == nullptr && res.errors.empty()) res.errors.add(fileLabel, "", "not a controller");
     if (!res.errors.empty()) res.controller.reset();
     return res;
 }

@@ -1,13 +1,13 @@
 #pragma once
 // Turns a controller document into an AnimatorController, checking it as a compiler would.
 #include "engine/anim/AnimatorController.h"
-#include "engine/anim/JsonReader.h"
+#include "engine/core/JsonReader.h"
 
 namespace engine {
 
 class ControllerLoader {
 public:
-    ControllerLoader(const std::string& file, std::filesystem::path baseDir, std::vector<std::string>& errors);
+    ControllerLoader(const std::string& file, std::filesystem::path baseDir, ErrorList& errors);
     std::shared_ptr<AnimatorController> load(const nlohmann::json& doc);
 
 private:
@@ -26,8 +26,11 @@ private:
 
     JsonReader r_;
     std::filesystem::path baseDir_;
-    std::vector<std::string>& errors_;
+    ErrorList& errors_;
     std::shared_ptr<AnimatorController> c_;
 };
+
+// An event argument: an integer, a number or a string.
+bool readEventArg(const JsonReader& r, const nlohmann::json& obj, const std::string& path, const char* key, EventArg& out);
 
 }  // namespace engine

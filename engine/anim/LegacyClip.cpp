@@ -1,9 +1,11 @@
 #include "engine/anim/LegacyClip.h"
 
 #include "engine/anim/Bones.h"
-#include "engine/anim/JsonReader.h"
+#include "engine/anim/ControllerLoader.h"
 
 #include <algorithm>
+
+#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -104,7 +106,7 @@ void readClip(JsonReader& r, const json& j, const std::string& path, LegacyClip&
                 AnimEventDef ev;
                 bool ok = r.number(e, p, "time", ev.time, true);
                 ok = r.string(e, p, "op", ev.op, true) && ok;
-                if (e.contains("arg") && !r.eventArg(e, p, "arg", ev.arg)) ok = false;
+                if (e.contains("arg") && !readEventArg(r, e, p, "arg", ev.arg)) ok = false;
                 if (!ok) continue;
                 if (ev.op.empty()) r.error(JsonReader::child(p, "op"), "an event needs an operation name");
                 else if (ev.time < 0 || ev.time > c.length)
@@ -127,10 +129,10 @@ bool LegacyClip::boneAt(const std::string& bone, float t, Quat& out) const {
 
 LegacyClipFile loadLegacyClipsJson(const json& doc, const std::string& fileLabel) {
     LegacyClipFile res;
-    try {
-        JsonReader r(fileLabel, res.errors);
-        if (!r.object(doc, "", {"format", "defaultClip", "playAutomatically", "clips"})) return res;
-        if (!r.formatVersion(doc, kLegacyFormat)) return res;
+    JsonReader r(fileLabel, res.errors);
+    r.guard([&] {
+        if (r.format(doc, {kLegacyFormat}) == 0) return;
+        r.object(doc, "", {"format", "defaultClip", "playAutomatically", "clips"});
         r.string(doc, "", "defaultClip", res.defaultClip);
         r.boolean(doc, "", "playAutomatically", res.playAutomatically);
         auto it = doc.find("clips");
@@ -149,9 +151,7 @@ LegacyClipFile loadLegacyClipsJson(const json& doc, const std::string& fileLabel
                          [&](const LegacyClip& c) { return c.name == res.defaultClip; }))
             r.error("/defaultClip", "unknown clip \"" + res.defaultClip + "\"");
         if (res.defaultClip.empty() && !res.clips.empty()) res.defaultClip = res.clips.front().name;
-    } catch (const std::exception& e) {
-        res.errors.push_back(fileLabel + ": /: " + e.what());
-    }
+    });
     if (!res.errors.empty()) res.clips.clear();
     return res;
 }

@@ -3,6 +3,7 @@
 // move, a lid opening), optional bone rotations, and cue-point events. Key and event times are in
 // seconds from the clip's start.
 #include "engine/anim/AnimTypes.h"
+#include "engine/core/ErrorList.h"
 
 #include <filesystem>
 #include <string>
@@ -46,7 +47,7 @@ struct LegacyClipFile {
     std::vector<LegacyClip> clips;
     std::string defaultClip;        // played by play() without a name; the first clip if not given
     bool playAutomatically = true;  // the wrapper plays the default clip when the component is enabled
-    std::vector<std::string> errors;  // each "file: /json/path: what is wrong"
+    ErrorList errors;  // each "file: /json/path: what is wrong"
     bool ok() const { return errors.empty(); }
 };
 

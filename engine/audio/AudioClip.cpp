@@ -16,6 +16,12 @@ std::shared_ptr<const AudioClip> AudioClip::makeSilent(std::string name, double 
     return std::make_shared<const AudioClip>(std::move(name), 1, std::vector<float>(frames, 0.0f));
 }
 
+ClipResult ClipResult::failure(std::string name, std::string line) {
+    ClipResult r{AudioClip::makeSilent(std::move(name)), {}};
+    r.errors.addRaw(std::move(line));
+    return r;
+}
+
 float AudioClip::peak() const {
     float p = 0.0f;
     for (float s : samples_) p = std::max(p, std::fabs(s));

@@ -1,6 +1,8 @@
 #pragma once
 // A decoded sound: float samples at the engine's one sample rate, mono or interleaved stereo.
 // Clips are immutable once built and shared between every source that plays them.
+#include "engine/core/ErrorList.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -44,12 +46,16 @@ private:
 
 using ClipPtr = std::shared_ptr<const AudioClip>;
 
-// Outcome of loading one clip. On failure `clip` is still a usable silent clip and `error`
-// reads "file: what is wrong" (or "file: /json/path: what is wrong" for descriptions).
+// Outcome of loading one clip. On failure `clip` is still a usable silent clip and `errors` holds
+// every mistake found, each "file: what is wrong" (or "file: /json/pointer: what is wrong" for
+// descriptions).
 struct ClipResult {
     ClipPtr clip;
-    std::string error;
-    bool ok() const { return error.empty(); }
+    ErrorList errors;
+    bool ok() const { return errors.empty(); }
+
+    // A silent clip and one complete error line.
+    static ClipResult failure(std::string name, std::string line);
 };
 
 }  // namespace engine

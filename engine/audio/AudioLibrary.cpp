@@ -23,8 +23,8 @@ ClipPtr AudioLibrary::get(std::string_view name) {
     std::string key(name);
     ClipResult r = load(key);
     if (!r.ok()) {
-        spdlog::error("{}", r.error);
-        errors_.push_back(r.error);
+        for (const auto& e : r.errors) spdlog::error("{}", e);
+        errors_.append(r.errors);
     }
     cache_.emplace(key, r.clip);
     return r.clip;
@@ -32,20 +32,24 @@ ClipPtr AudioLibrary::get(std::string_view name) {
 
 ClipResult AudioLibrary::load(const std::string& name) const {
     if (!isValidName(name))
-        return {AudioClip::makeSilent(name), (folder_ / "?").string() + ": \"" + name +
-                                                 "\" is not a clip name (letters, digits, '_' and '-' only)"};
+        return ClipResult::failure(name, (folder_ / "?").string() + ": \"" + name +
+                                             "\" is not a clip name (letters, digits, '_' and '-' only)");
     std::error_code ec;
     const auto wav = folder_ / (name + ".wav");
     if (std::filesystem::is_regular_file(wav, ec)) return readWavFile(wav, name);
     const auto desc = folder_ / (name + ".json");
     if (std::filesystem::is_regular_file(desc, ec)) return synthesizeFile(desc, name);
-    return {AudioClip::makeSilent(name), (folder_ / (name + ".json")).string() + ": no such clip (neither .wav nor .json)"};
+    return ClipResult::failure(name, (folder_ / (name + ".json")).string() + ": no such clip (neither .wav nor .json)");
 }
 
 int AudioLibrary::preloadAll() {
-    const auto before = errors_.size();
-    for (const auto& name : available()) get(name);
-    return static_cast<int>(errors_.size() - before);
+    int failed = 0;
+    for (const auto& name : available()) {
+        const auto before = errors_.size();
+        get(name);
+        failed += errors_.size() > before ? 1 : 0;
+    }
+    return failed;
 }
 
 std::vector<std::string> AudioLibrary::available() const {

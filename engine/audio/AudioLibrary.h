@@ -28,7 +28,7 @@ public:
     std::vector<std::string> available() const;
 
     // Every problem met so far, in the order met, each as logged.
-    const std::vector<std::string>& errors() const { return errors_; }
+    const ErrorList& errors() const { return errors_; }
 
     const std::filesystem::path& folder() const { return folder_; }
     void clear();
@@ -40,7 +40,7 @@ private:
 
     std::filesystem::path folder_;
     std::map<std::string, ClipPtr, std::less<>> cache_;
-    std::vector<std::string> errors_;
+    ErrorList errors_;
 };
 
 }  // namespace engine

@@ -73,7 +73,8 @@ ClipPtr AudioModule::findClip(const std::string& name, std::string& error) {
     const size_t before = library_.errors().size();
     ClipPtr clip = library_.get(name);
     if (library_.errors().size() > before) {
-        error = "sound \"" + name + "\": " + library_.errors().back();
+        error = "sound \"" + name + "\": ";
+        for (size_t i = before; i < library_.errors().size(); ++i) error += (i > before ? "; " : "") + library_.errors()[i];
         return nullptr;
     }
     return clip;

@@ -1,9 +1,10 @@
 #include "engine/audio/AudioSynth.h"
 
+#include "engine/core/JsonReader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <initializer_list>
 #include <optional>
 #include <sstream>
@@ -24,75 +25,73 @@ constexpr double kMaxClipSeconds = 120.0;
 constexpr double kMaxWorkSeconds = 1200.0;
 constexpr std::size_t kMaxEvents = 20000;
 
-struct SynthError {
-    std::string path;
-    std::string what;
-};
-
 std::string fmtNum(double v) {
     std::ostringstream s;
     s << v;
     return s.str();
 }
 
-// A JSON object being read: rejects unknown keys up front (a misspelt field is a designer's
-// bug, not a default) and reports every problem with its JSON path.
+// A JSON object being read: unknown keys are reported up front (a misspelt field is a designer's
+// bug, not a default) and every problem goes to the reader with its JSON pointer. A getter that
+// meets a problem reports it and answers a harmless value, so reading goes on; the caller checks
+// the reader's error count before it turns what it read into sound.
 class Obj {
 public:
-    Obj(const json& j, std::string path, std::initializer_list<const char*> allowed) : j_(j), path_(std::move(path)) {
-        if (!j.is_object()) throw SynthError{pathOrRoot(), "must be an object"};
-        for (const auto& [key, value] : j.items()) {
-            (void)value;
-            if (key == "comment") continue;  // free text for the designer
-            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
-                throw SynthError{at(key), "unknown field"};
-        }
+    Obj(const JsonReader& r, const json& j, std::string path, const std::vector<std::string_view>& allowed)
+        : r_(r), j_(j), path_(std::move(path)), valid_(j.is_object()) {
+        if (!valid_) r.error(path_, "must be an object");
+        else r.object(j, path_, allowed);
     }
 
+    bool valid() const { return valid_; }
     const std::string& path() const { return path_; }
-    std::string at(std::string_view key) const { return path_ + "/" + std::string(key); }
-    bool has(const char* key) const { return j_.contains(key); }
+    std::string at(std::string_view key) const { return JsonReader::child(path_, key); }
+    bool has(const char* key) const { return valid_ && j_.contains(key); }
     const json& raw(const char* key) const { return j_.at(key); }
+    void fail(const std::string& path, const std::string& what) const { r_.error(path, what); }
 
+    // A required number (no default) that is missing is reported and read as `lo`.
     double number(const char* key, std::optional<double> def, double lo, double hi) const {
-        if (!j_.contains(key)) {
-            if (!def) throw SynthError{at(key), "missing (a number is required)"};
-            return *def;
+        if (!has(key)) {
+            if (!def && valid_) fail(at(key), "missing (a number is required)");
+            return def.value_or(lo);
         }
         const json& v = j_.at(key);
-        if (!v.is_number()) throw SynthError{at(key), "must be a number"};
+        if (!v.is_number()) return fail(at(key), "must be a number"), def.value_or(lo);
         const double d = v.get<double>();
         if (!std::isfinite(d) || d < lo || d > hi)
-            throw SynthError{at(key), "must be between " + fmtNum(lo) + " and " + fmtNum(hi) + " (got " + fmtNum(d) + ")"};
+            return fail(at(key), "must be between " + fmtNum(lo) + " and " + fmtNum(hi) + " (got " + fmtNum(d) + ")"), def.value_or(lo);
         return d;
     }
 
     int integer(const char* key, int def, int lo, int hi) const {
-        if (!j_.contains(key)) return def;
+        if (!has(key)) return def;
         const json& v = j_.at(key);
-        if (!v.is_number_integer()) throw SynthError{at(key), "must be a whole number"};
-        const auto i = v.get<std::int64_t>();
+        if (!v.is_number_integer()) return fail(at(key), "must be a whole number"), def;
+        const bool huge = v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX);
+        const auto i = huge ? INT64_MAX : v.get<std::int64_t>();
         if (i < lo || i > hi)
-            throw SynthError{at(key), "must be between " + std::to_string(lo) + " and " + std::to_string(hi) + " (got " + std::to_string(i) + ")"};
+            return fail(at(key), "must be between " + std::to_string(lo) + " and " + std::to_string(hi) + " (got " + v.dump() + ")"), def;
         return static_cast<int>(i);
     }
 
     std::string choice(const char* key, const char* def, std::initializer_list<const char*> options) const {
-        if (!j_.contains(key)) return def;
+        if (!has(key)) return def;
         const json& v = j_.at(key);
         std::string list;
         for (const char* o : options) list += (list.empty() ? "" : ", ") + std::string(o);
-        if (!v.is_string()) throw SynthError{at(key), "must be one of " + list};
+        if (!v.is_string()) return fail(at(key), "must be one of " + list), def;
         const auto s = v.get<std::string>();
         if (std::none_of(options.begin(), options.end(), [&](const char* o) { return s == o; }))
-            throw SynthError{at(key), "\"" + s + "\" is not one of " + list};
+            return fail(at(key), "\"" + s + "\" is not one of " + list), def;
         return s;
     }
 
 private:
-    std::string pathOrRoot() const { return path_.empty() ? "/" : path_; }
+    const JsonReader& r_;
     const json& j_;
     std::string path_;
+    bool valid_;
 };
 
 enum class Wave { Sine, Square, Saw, Triangle, Noise };
@@ -127,12 +126,19 @@ struct Plan {
     std::vector<Event> events;
     double work = 0;
 
-    void add(const Event& e, const std::string& path) {
-        if (e.start + e.duration > kMaxClipSeconds + 1.0 || events.size() >= kMaxEvents)
-            throw SynthError{path, "asks for more sound than a clip may hold (" + fmtNum(kMaxClipSeconds) + " s)"};
+    // False, after reporting it once, when the element asks for more than a clip may hold.
+    bool add(const Event& e, const JsonReader& r, const std::string& path) {
+        if (e.start + e.duration > kMaxClipSeconds + 1.0 || events.size() >= kMaxEvents) {
+            r.error(path, "asks for more sound than a clip may hold (" + fmtNum(kMaxClipSeconds) + " s)");
+            return false;
+        }
         work += e.duration;
-        if (work > kMaxWorkSeconds) throw SynthError{path, "asks for too many notes to synthesize"};
+        if (work > kMaxWorkSeconds) {
+            r.error(path, "asks for too many notes to synthesize");
+            return false;
+        }
         events.push_back(e);
+        return true;
     }
 };
 
@@ -154,7 +160,7 @@ Voice parseVoice(const Obj& o, bool noise) {
     v.expSweep = o.choice("sweep", "exp", {"exp", "linear"}) == "exp";
     v.lowpass = o.number("lowpass", 0.0, 0.0, 20000.0);
     v.lowpassEnd = o.number("lowpassEnd", v.lowpass, 0.0, 20000.0);
-    if (o.has("lowpassEnd") && v.lowpass == 0.0) throw SynthError{o.at("lowpassEnd"), "needs \"lowpass\" as its starting cutoff"};
+    if (o.has("lowpassEnd") && v.lowpass == 0.0) o.fail(o.at("lowpassEnd"), "needs \"lowpass\" as its starting cutoff");
     v.highpass = o.number("highpass", 0.0, 0.0, 20000.0);
     v.vibratoRate = o.number("vibratoRate", 0.0, 0.0, 100.0);
     v.vibratoDepth = o.number("vibratoDepth", 0.0, 0.0, 5000.0);
@@ -181,21 +187,22 @@ std::optional<double> noteFrequency(std::string_view s) {
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
 
-// Reads the element and everything the same object asks of the element list it sits in.
+// Reads the element and everything the same object asks of the element list it sits in. An
+// element with a mistake is read to its end, for the messages, but adds no notes.
 class Parser {
 public:
-    explicit Parser(Plan& plan) : plan_(plan) {}
+    Parser(Plan& plan, const JsonReader& r) : plan_(plan), r_(r) {}
 
     void element(const json& j, const std::string& path) {
-        if (!j.is_object()) throw SynthError{path, "must be an object"};
-        if (!j.contains("type")) throw SynthError{path + "/type", "missing (tone, noise, pattern or sequence)"};
+        if (!j.is_object()) return r_.error(path, "must be an object");
+        if (!j.contains("type")) return r_.error(JsonReader::child(path, "type"), "missing (tone, noise, pattern or sequence)");
         const json& t = j.at("type");
         const std::string type = t.is_string() ? t.get<std::string>() : std::string();
         if (type == "tone") tone(j, path);
         else if (type == "noise") noise(j, path);
         else if (type == "pattern") pattern(j, path);
         else if (type == "sequence") sequence(j, path);
-        else throw SynthError{path + "/type", "must be tone, noise, pattern or sequence"};
+        else r_.error(JsonReader::child(path, "type"), "must be tone, noise, pattern or sequence");
     }
 
 private:
@@ -237,24 +244,31 @@ private:
     void emit(const Shot& s, const Repeat& r, const std::string& path) {
         const double every = r.interval.value_or(s.duration);
         for (int i = 0; i < r.count; ++i)
-            plan_.add({r.start + every * i, s.duration, s.f0, s.f1, s.gain, s.voice, static_cast<std::uint32_t>(i)}, path);
+            if (!plan_.add({r.start + every * i, s.duration, s.f0, s.f1, s.gain, s.voice, static_cast<std::uint32_t>(i)}, r_, path)) return;
     }
 
     void tone(const json& j, const std::string& path) {
-        const Obj e(j, path, {"type", "start", "duration", "freq", "freqEnd", "volume", "repeat", "interval", "wave", "duty", "attack", "decay",
-                              "envelope", "sweep", "lowpass", "lowpassEnd", "highpass", "vibratoRate", "vibratoDepth", "pan"});
-        emit(shot(e, false), repeatOf(e), path);
+        const std::size_t before = r_.errorCount();
+        const Obj e(r_, j, path, {"type", "start", "duration", "freq", "freqEnd", "volume", "repeat", "interval", "wave", "duty", "attack", "decay",
+                                  "envelope", "sweep", "lowpass", "lowpassEnd", "highpass", "vibratoRate", "vibratoDepth", "pan"});
+        const Shot s = shot(e, false);
+        const Repeat r = repeatOf(e);
+        if (r_.errorCount() == before) emit(s, r, path);
     }
 
     void noise(const json& j, const std::string& path) {
-        const Obj e(j, path, {"type", "start", "duration", "volume", "repeat", "interval", "seed", "attack", "decay", "envelope",
-                              "lowpass", "lowpassEnd", "highpass", "pan"});
-        emit(shot(e, true), repeatOf(e), path);
+        const std::size_t before = r_.errorCount();
+        const Obj e(r_, j, path, {"type", "start", "duration", "volume", "repeat", "interval", "seed", "attack", "decay", "envelope",
+                                  "lowpass", "lowpassEnd", "highpass", "pan"});
+        const Shot s = shot(e, true);
+        const Repeat r = repeatOf(e);
+        if (r_.errorCount() == before) emit(s, r, path);
     }
 
     void pattern(const json& j, const std::string& path) {
-        const Obj e(j, path, {"type", "start", "tempo", "step", "notes", "gate", "transpose", "volume", "repeat", "interval",
-                              "wave", "duty", "attack", "decay", "envelope", "lowpass", "highpass", "vibratoRate", "vibratoDepth", "pan"});
+        const std::size_t before = r_.errorCount();
+        const Obj e(r_, j, path, {"type", "start", "tempo", "step", "notes", "gate", "transpose", "volume", "repeat", "interval",
+                                  "wave", "duty", "attack", "decay", "envelope", "lowpass", "highpass", "vibratoRate", "vibratoDepth", "pan"});
         const Repeat r = repeatOf(e);
         const double stepLen = 60.0 / e.number("tempo", std::nullopt, 10.0, 1000.0) * e.number("step", 0.5, 0.01, 64.0);
         const double gate = e.number("gate", 0.9, 0.05, 1.0);
@@ -264,7 +278,7 @@ private:
         const std::size_t voice = plan_.voices.size() - 1;
 
         if (!e.has("notes") || !e.raw("notes").is_array() || e.raw("notes").empty())
-            throw SynthError{e.at("notes"), "must be a non-empty array of notes such as \"C4\", \"F#3:2\", \"C4+E4\", \"-\" or frequencies"};
+            return e.fail(e.at("notes"), "must be a non-empty array of notes such as \"C4\", \"F#3:2\", \"C4+E4\", \"-\" or frequencies");
         struct Note {
             double offset, steps;
             std::vector<double> freqs;
@@ -273,20 +287,22 @@ private:
         double cursor = 0;
         const json& list = e.raw("notes");
         for (std::size_t i = 0; i < list.size(); ++i) {
-            const std::string np = e.at("notes") + "/" + std::to_string(i);
+            const std::string np = JsonReader::child(e.at("notes"), i);
             Note n{cursor, 1.0, {}};
             if (list[i].is_number()) {
                 const double f = list[i].get<double>();
-                if (!(f >= 1.0 && f <= 20000.0)) throw SynthError{np, "a frequency must be between 1 and 20000 Hz"};
-                n.freqs.push_back(f);
+                if (!(f >= 1.0 && f <= 20000.0)) e.fail(np, "a frequency must be between 1 and 20000 Hz");
+                else n.freqs.push_back(f);
             } else if (list[i].is_string()) {
                 std::string s = list[i].get<std::string>();
                 if (auto colon = s.find(':'); colon != std::string::npos) {
                     char* end = nullptr;
                     const std::string len = s.substr(colon + 1);
                     n.steps = std::strtod(len.c_str(), &end);
-                    if (len.empty() || *end != '\0' || !(n.steps > 0.0 && n.steps <= 256.0))
-                        throw SynthError{np, "\"" + s + "\": the length after ':' must be a number of steps above 0"};
+                    if (len.empty() || *end != '\0' || !(n.steps > 0.0 && n.steps <= 256.0)) {
+                        e.fail(np, "\"" + s + "\": the length after ':' must be a number of steps above 0");
+                        n.steps = 1.0;
+                    }
                     s.resize(colon);
                 }
                 if (s != "-" && s != ".") {
@@ -294,47 +310,55 @@ private:
                     while (from <= s.size()) {
                         const std::size_t plus = std::min(s.find('+', from), s.size());
                         const auto f = noteFrequency(std::string_view(s).substr(from, plus - from));
-                        if (!f) throw SynthError{np, "\"" + list[i].get<std::string>() + "\" is not a note (use names like C4, F#3, Bb2, or \"-\" for a rest)"};
+                        if (!f) {
+                            e.fail(np, "\"" + list[i].get<std::string>() + "\" is not a note (use names like C4, F#3, Bb2, or \"-\" for a rest)");
+                            break;
+                        }
                         n.freqs.push_back(*f * transpose);
                         from = plus + 1;
                     }
                 }
             } else {
-                throw SynthError{np, "must be a note name or a frequency"};
+                e.fail(np, "must be a note name or a frequency");
             }
             cursor += n.steps * stepLen;
             notes.push_back(std::move(n));
         }
+        if (r_.errorCount() != before) return;
         const double every = r.interval.value_or(cursor);
         for (int rep = 0; rep < r.count; ++rep)
             for (const Note& n : notes)
                 for (double f : n.freqs)
-                    plan_.add({r.start + every * rep + n.offset, n.steps * stepLen * gate, f, f, gain, voice, 0}, path);
+                    if (!plan_.add({r.start + every * rep + n.offset, n.steps * stepLen * gate, f, f, gain, voice, 0}, r_, path)) return;
     }
 
     void sequence(const json& j, const std::string& path) {
-        const Obj e(j, path, {"type", "start", "tempo", "step", "hits", "element", "volume", "repeat", "interval"});
+        const std::size_t before = r_.errorCount();
+        const Obj e(r_, j, path, {"type", "start", "tempo", "step", "hits", "element", "volume", "repeat", "interval"});
         const Repeat r = repeatOf(e);
         const double stepLen = 60.0 / e.number("tempo", std::nullopt, 10.0, 1000.0) * e.number("step", 0.25, 0.01, 64.0);
         const double gain = e.number("volume", 1.0, 0.0, 1.0);
-        if (!e.has("hits") || !e.raw("hits").is_string())
-            throw SynthError{e.at("hits"), "must be a string of steps: X (accent), x (hit), . or - (rest); spaces and | are ignored"};
-        if (!e.has("element")) throw SynthError{e.at("element"), "missing (the tone or noise each hit plays)"};
-        const json& ej = e.raw("element");
+        Shot s{};
         const std::string ep = e.at("element");
-        if (!ej.is_object()) throw SynthError{ep, "must be an object"};
-        const std::string type = ej.contains("type") && ej.at("type").is_string() ? ej.at("type").get<std::string>() : "";
-        Shot s;
-        if (type == "tone") {
-            const Obj o(ej, ep, {"type", "duration", "freq", "freqEnd", "volume", "wave", "duty", "attack", "decay", "envelope", "sweep",
-                                 "lowpass", "lowpassEnd", "highpass", "vibratoRate", "vibratoDepth", "pan"});
-            s = shot(o, false);
-        } else if (type == "noise") {
-            const Obj o(ej, ep, {"type", "duration", "volume", "seed", "attack", "decay", "envelope", "lowpass", "lowpassEnd", "highpass", "pan"});
-            s = shot(o, true);
+        if (!e.has("element")) {
+            e.fail(ep, "missing (the tone or noise each hit plays)");
+        } else if (const json& ej = e.raw("element"); !ej.is_object()) {
+            e.fail(ep, "must be an object");
         } else {
-            throw SynthError{ep + "/type", "a sequence plays a tone or a noise"};
+            const std::string type = ej.contains("type") && ej.at("type").is_string() ? ej.at("type").get<std::string>() : "";
+            if (type == "tone") {
+                const Obj o(r_, ej, ep, {"type", "duration", "freq", "freqEnd", "volume", "wave", "duty", "attack", "decay", "envelope", "sweep",
+                                         "lowpass", "lowpassEnd", "highpass", "vibratoRate", "vibratoDepth", "pan"});
+                s = shot(o, false);
+            } else if (type == "noise") {
+                const Obj o(r_, ej, ep, {"type", "duration", "volume", "seed", "attack", "decay", "envelope", "lowpass", "lowpassEnd", "highpass", "pan"});
+                s = shot(o, true);
+            } else {
+                e.fail(JsonReader::child(ep, "type"), "a sequence plays a tone or a noise");
+            }
         }
+        if (!e.has("hits") || !e.raw("hits").is_string())
+            return e.fail(e.at("hits"), "must be a string of steps: X (accent), x (hit), . or - (rest); spaces and | are ignored");
         const std::string hits = e.raw("hits").get<std::string>();
         std::vector<std::pair<double, double>> at;  // offset, accent
         double cursor = 0;
@@ -344,18 +368,20 @@ private:
             if (c == 'X') at.emplace_back(cursor, 1.0);
             else if (c == 'x') at.emplace_back(cursor, 0.6);
             else if (c != '.' && c != '-')
-                throw SynthError{e.at("hits"), std::string("unexpected '") + c + "' at character " + std::to_string(i) + " (use X, x, . or -)"};
+                e.fail(e.at("hits"), std::string("unexpected '") + c + "' at character " + std::to_string(i) + " (use X, x, . or -)");
             cursor += stepLen;
         }
-        if (cursor == 0) throw SynthError{e.at("hits"), "holds no steps"};
+        if (cursor == 0) e.fail(e.at("hits"), "holds no steps");
+        if (r_.errorCount() != before) return;
         const double every = r.interval.value_or(cursor);
         std::uint32_t n = 0;
         for (int rep = 0; rep < r.count; ++rep)
             for (const auto& [offset, accent] : at)
-                plan_.add({r.start + every * rep + offset, s.duration, s.f0, s.f1, s.gain * gain * accent, s.voice, n++}, path);
+                if (!plan_.add({r.start + every * rep + offset, s.duration, s.f0, s.f1, s.gain * gain * accent, s.voice, n++}, r_, path)) return;
     }
 
     Plan& plan_;
+    const JsonReader& r_;
 };
 
 // RBJ biquad; good enough for taming raw waveforms and shaping noise.
@@ -468,61 +494,64 @@ void render(const Plan& plan, const Event& e, std::vector<float>& out, std::size
     }
 }
 
-ClipResult failure(std::string name, std::string_view file, const std::string& path, const std::string& what) {
-    return {AudioClip::makeSilent(std::move(name)), std::string(file) + ": " + (path.empty() ? "/" : path) + ": " + what};
+// Reads the whole description into a plan; false when any mistake was reported.
+bool readPlan(const JsonReader& r, const json& desc, Plan& plan, double& seconds, double& volume) {
+    const std::size_t before = r.errorCount();
+    if (!desc.is_object()) return r.error("", "must be an object"), false;
+    if (r.format(desc, {kAudioFormatVersion, false}) == 0) return false;
+    const Obj top(r, desc, "", {"format", "channels", "volume", "length", "elements"});
+    plan.channels = top.integer("channels", 1, 1, 2);
+    volume = top.number("volume", 1.0, 0.0, 1.0);
+    std::optional<double> length;
+    if (top.has("length")) length = top.number("length", std::nullopt, 0.001, kMaxClipSeconds);
+    if (!top.has("elements") || !top.raw("elements").is_array() || top.raw("elements").empty()) {
+        top.fail("/elements", "must be a non-empty array of tone, noise, pattern or sequence elements");
+        return false;
+    }
+    Parser parser(plan, r);
+    const json& elements = top.raw("elements");
+    for (std::size_t i = 0; i < elements.size(); ++i) parser.element(elements[i], JsonReader::child("/elements", i));
+    if (r.errorCount() != before) return false;
+
+    double end = 0;
+    for (const Event& e : plan.events) end = std::max(end, e.start + e.duration);
+    seconds = length.value_or(end);
+    if (seconds > kMaxClipSeconds)
+        top.fail("/elements", "the sound runs " + fmtNum(seconds) + " s; a clip may hold at most " + fmtNum(kMaxClipSeconds) + " s");
+    else if (seconds <= 0)
+        top.fail("/elements", "the elements produce no sound");
+    return r.errorCount() == before;
 }
 
 }  // namespace
 
 ClipResult synthesizeClip(const json& desc, std::string name, std::string_view fileLabel) {
-    try {
-        const Obj top(desc, "", {"version", "channels", "volume", "length", "elements"});
-        const int version = top.integer("version", 1, 1, 1 << 30);
-        if (version > kAudioFormatVersion)
-            throw SynthError{"/version", "format version " + std::to_string(version) + " is newer than this build understands (" +
-                                             std::to_string(kAudioFormatVersion) + ")"};
-        Plan plan;
-        plan.channels = top.integer("channels", 1, 1, 2);
-        const double volume = top.number("volume", 1.0, 0.0, 1.0);
-        std::optional<double> length;
-        if (top.has("length")) length = top.number("length", std::nullopt, 0.001, kMaxClipSeconds);
-        if (!top.has("elements") || !top.raw("elements").is_array() || top.raw("elements").empty())
-            throw SynthError{"/elements", "must be a non-empty array of tone, noise, pattern or sequence elements"};
-        Parser parser(plan);
-        const json& elements = top.raw("elements");
-        for (std::size_t i = 0; i < elements.size(); ++i) parser.element(elements[i], "/elements/" + std::to_string(i));
-
-        double end = 0;
-        for (const Event& e : plan.events) end = std::max(end, e.start + e.duration);
-        const double seconds = length.value_or(end);
-        if (seconds > kMaxClipSeconds)
-            throw SynthError{"/elements", "the sound runs " + fmtNum(seconds) + " s; a clip may hold at most " + fmtNum(kMaxClipSeconds) + " s"};
-        if (seconds <= 0) throw SynthError{"/elements", "the elements produce no sound"};
-        const auto frames = static_cast<std::size_t>(std::llround(seconds * kRate));
-        std::vector<float> out(frames * static_cast<std::size_t>(plan.channels), 0.0f);
-        for (const Event& e : plan.events) render(plan, e, out, frames);
-        for (float& s : out) s = std::clamp(s * static_cast<float>(volume), -1.0f, 1.0f);
-        return {std::make_shared<const AudioClip>(std::move(name), plan.channels, std::move(out)), {}};
-    } catch (const SynthError& e) {
-        return failure(std::move(name), fileLabel, e.path, e.what);
-    } catch (const json::exception& e) {  // only reachable through a bug above; still never fatal
-        return failure(std::move(name), fileLabel, "", e.what());
+    ClipResult res;
+    const JsonReader r(std::string(fileLabel), res.errors);
+    Plan plan;
+    double seconds = 0, volume = 1;
+    bool ok = false;
+    r.guard([&] { ok = readPlan(r, desc, plan, seconds, volume); });
+    if (!ok || !res.errors.empty()) {
+        res.clip = AudioClip::makeSilent(std::move(name));
+        return res;
     }
+    const auto frames = static_cast<std::size_t>(std::llround(seconds * kRate));
+    std::vector<float> out(frames * static_cast<std::size_t>(plan.channels), 0.0f);
+    for (const Event& e : plan.events) render(plan, e, out, frames);
+    for (float& s : out) s = std::clamp(s * static_cast<float>(volume), -1.0f, 1.0f);
+    res.clip = std::make_shared<const AudioClip>(std::move(name), plan.channels, std::move(out));
+    return res;
 }
 
 ClipResult synthesizeFile(const std::filesystem::path& path, std::string name) {
-    const std::string label = path.string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {AudioClip::makeSilent(std::move(name)), label + ": cannot open file"};
-    std::ostringstream text;
-    text << in.rdbuf();
     json desc;
-    try {
-        desc = json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        return failure(std::move(name), label, "", std::string("invalid JSON: ") + e.what());
+    ClipResult res;
+    if (!readJsonFile(path.string(), desc, res.errors)) {
+        res.clip = AudioClip::makeSilent(std::move(name));
+        return res;
     }
-    return synthesizeClip(desc, std::move(name), label);
+    return synthesizeClip(desc, std::move(name), path.string());
 }
 
 }  // namespace engine

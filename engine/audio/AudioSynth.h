@@ -15,8 +15,8 @@ namespace engine {
 // The newest description format this build understands.
 inline constexpr int kAudioFormatVersion = 1;
 
-// `fileLabel` is what error messages name. On any error the result holds a silent clip and
-// an error "fileLabel: /json/path: what is wrong".
+// `fileLabel` is what error messages name. On any mistake the result holds a silent clip and
+// every mistake of the description, each "fileLabel: /json/pointer: what is wrong".
 ClipResult synthesizeClip(const nlohmann::json& description, std::string name, std::string_view fileLabel);
 
 ClipResult synthesizeFile(const std::filesystem::path& path, std::string name);

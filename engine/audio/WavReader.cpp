@@ -27,7 +27,7 @@ struct Format {
 };
 
 ClipResult fail(std::string name, std::string_view file, const std::string& what) {
-    return {AudioClip::makeSilent(std::move(name)), std::string(file) + ": " + what};
+    return ClipResult::failure(std::move(name), std::string(file) + ": " + what);
 }
 
 float decodeSample(const std::uint8_t* p, const Format& f) {

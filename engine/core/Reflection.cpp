@@ -1,10 +1,12 @@
 #include "engine/core/Reflection.h"
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
 
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace engine {
@@ -22,16 +24,6 @@ std::string valueToString(const Value& v) {
         std::string operator()(const std::string& s) const { return "\"" + s + "\""; }
     };
     return std::visit(V{}, v);
-}
-
-void ErrorList::add(const std::string& file, const std::string& jsonPath, const std::string& message) {
-    items_.push_back(file + ": " + (jsonPath.empty() ? "/" : jsonPath) + ": " + message);
-}
-
-std::string ErrorList::joined() const {
-    std::string out;
-    for (const auto& e : items_) out += e + "\n";
-    return out;
 }
 
 void ReadContext::error(const std::string& jsonPath, const std::string& message) const {
@@ -70,18 +62,13 @@ const FieldInfo* TypeDesc::field(std::string_view n) const {
 
 namespace {
 
-std::string typeWord(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "an integer";
-        case Json::value_t::number_float: return "a number";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::object: return "an object";
-        default: return "something else";
-    }
+std::string typeWord(const Json& v) { return JsonReader::typeWord(v); }
+
+// A double past float's range would turn into infinity (or worse) in the field.
+bool tooLargeForFloat(const Json& v, ReadContext& ctx, const std::string& path) {
+    if (std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()) return false;
+    ctx.error(path, "the number " + v.dump() + " is too large");
+    return true;
 }
 
 bool readFloats(const Json& v, float* out, size_t minN, size_t maxN, ReadContext& ctx, const std::string& path, const char* what) {
@@ -94,6 +81,7 @@ bool readFloats(const Json& v, float* out, size_t minN, size_t maxN, ReadContext
             ctx.error(path + "/" + std::to_string(i), "expected a number, got " + typeWord(v[i]));
             return false;
         }
+        if (tooLargeForFloat(v[i], ctx, path + "/" + std::to_string(i))) return false;
         out[i] = v[i].get<float>();
     }
     return true;
@@ -121,7 +109,7 @@ bool readJson(const TypeDesc& t, void* storage, const Json& v, ReadContext& ctx,
                 *static_cast<int*>(storage) = static_cast<int>(n);
                 return true;
             }
-            if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>()) {
+            if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>() && std::fabs(v.get<double>()) <= INT32_MAX) {
                 *static_cast<int*>(storage) = static_cast<int>(v.get<double>());
                 return true;
             }
@@ -129,6 +117,7 @@ bool readJson(const TypeDesc& t, void* storage, const Json& v, ReadContext& ctx,
         }
         case Kind::Float:
             if (!v.is_number()) return ctx.error(path, "expected a number, got " + typeWord(v)), false;
+            if (tooLargeForFloat(v, ctx, path)) return false;
             *static_cast<float*>(storage) = v.get<float>();
             return true;
         case Kind::String:
@@ -239,13 +228,16 @@ bool readJson(const TypeDesc& t, void* storage, const Json& v, ReadContext& ctx,
             if (!v.is_object()) return ctx.error(path, "expected an object, got " + typeWord(v)), false;
             bool ok = true;
             for (auto it = v.begin(); it != v.end(); ++it) {
+                if (it.key() == "comment") continue;
                 const FieldInfo* f = t.field(it.key());
                 if (!f) {
-                    ctx.error(path + "/" + it.key(), "unknown field");
+                    std::vector<std::string_view> names;
+                    for (const auto& fi : t.fields) names.push_back(fi.name);
+                    ctx.error(JsonReader::child(path, it.key()), JsonReader::unknownKeyMessage(it.key(), names));
                     ok = false;
                     continue;
                 }
-                ok &= readJson(*f->type, f->addr(storage), it.value(), ctx, path + "/" + it.key());
+                ok &= readJson(*f->type, f->addr(storage), it.value(), ctx, JsonReader::child(path, it.key()));
             }
             return ok;
         }

@@ -3,6 +3,7 @@
 // public operations. The same description serves scene loading, copies of prefabs, messages sent by
 // name, button bindings, state dumps and the console.
 #include "engine/core/Component.h"
+#include "engine/core/ErrorList.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/Value.h"
@@ -24,20 +25,6 @@ class Component;
 class World;
 
 std::string valueToString(const Value& v);
-
-// Every mistake in a data file, as "file: /json/path: what is wrong".
-class ErrorList {
-public:
-    void add(const std::string& file, const std::string& jsonPath, const std::string& message);
-    void addRaw(std::string line) { items_.push_back(std::move(line)); }
-    bool empty() const { return items_.empty(); }
-    size_t size() const { return items_.size(); }
-    const std::vector<std::string>& items() const { return items_; }
-    std::string joined() const;
-
-private:
-    std::vector<std::string> items_;
-};
 
 enum class Kind { Bool, Int, Float, String, Vec2, Vec3, Vec4, Color, Quat, Enum, ObjectRef, ComponentRef, Asset, Array, Record };
 

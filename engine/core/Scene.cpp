@@ -1,11 +1,11 @@
 #include "engine/core/Scene.h"
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace engine {
@@ -14,43 +14,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool readFile(const std::string& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
-bool parseFile(const std::string& file, Json& out, ErrorList& errors) {
-    std::string text;
-    if (!readFile(file, text)) {
-        errors.add(file, "", "cannot read the file");
-        return false;
-    }
-    try {
-        out = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        errors.add(file, "", std::string("malformed JSON: ") + e.what());
-        return false;
-    }
-    if (!out.is_object()) {
-        errors.add(file, "", "expected an object at the top");
-        return false;
-    }
-    if (out.contains("format")) {
-        if (!out["format"].is_number_integer()) {
-            errors.add(file, "/format", "expected an integer");
-            return false;
-        }
-        int f = out["format"].get<int>();
-        if (f > kDataFormat) {
-            errors.add(file, "/format", "format " + std::to_string(f) + " is newer than this game understands (" + std::to_string(kDataFormat) + ")");
-            return false;
-        }
-    }
-    return true;
+// Reads the file and checks its top-level keys and format; false when nothing more can be read.
+bool parseFile(const std::string& file, Json& out, ErrorList& errors, const std::vector<std::string_view>& keys) {
+    if (!readJsonFile(file, out, errors)) return false;
+    JsonReader r(file, errors);
+    return r.format(out, {kDataFormat, false}) != 0 && r.object(out, "", keys);
 }
 
 // Builds objects from one file and resolves the references its values make.
@@ -87,12 +55,7 @@ public:
             o = world_.createObject("Object", parent);
         }
         if (!parent) newRoots_.push_back(o);
-        static const char* known[] = {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children", "prefab", "set"};
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            bool ok = false;
-            for (const char* k : known) ok |= it.key() == k;
-            if (!ok) error(path + "/" + it.key(), "unknown key (expected one of name, tag, layer, active, position, rotation, scale, components, children, prefab, set)");
-        }
+        JsonReader(file, *errors).object(node, path, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children", "prefab", "set"});
         readHeader(node, o, path);
         if (node.contains("components")) {
             const Json& cs = node["components"];
@@ -144,15 +107,7 @@ private:
         std::string path;
     };
 
-    static std::string escape(const std::string& key) {
-        std::string out;
-        for (char c : key) {
-            if (c == '~') out += "~0";
-            else if (c == '/') out += "~1";
-            else out += c;
-        }
-        return out;
-    }
+    static std::string escape(const std::string& key) { return JsonReader::child("", key).substr(1); }
 
 
     void readHeader(const Json& node, Object* o, const std::string& path) {
@@ -195,7 +150,7 @@ private:
         }
         Component* comp = o->addComponent(*t);
         for (auto it = c.begin(); it != c.end(); ++it) {
-            if (it.key() == "type") continue;
+            if (it.key() == "type" || it.key() == "comment") continue;
             if (it.key() == "enabled") {
                 if (it.value().is_boolean()) comp->setEnabled(it.value().get<bool>());
                 else error(path + "/enabled", "expected true or false");
@@ -203,7 +158,9 @@ private:
             }
             const FieldInfo* f = t->field(it.key());
             if (!f) {
-                error(path + "/" + escape(it.key()), "unknown field of " + typeName);
+                std::vector<std::string_view> names{"type", "enabled"};
+                for (const auto& fi : t->fields) names.push_back(fi.name);
+                error(path + "/" + escape(it.key()), JsonReader::unknownKeyMessage(it.key(), names, typeName));
                 continue;
             }
             readJson(*f->type, t->fieldAddr(comp, *f), it.value(), *this, path + "/" + escape(it.key()));
@@ -368,10 +325,7 @@ private:
 bool SceneLoader::loadSceneFile(World& world, const std::string& file, ErrorList& errors, Json* settingsOut, std::vector<Object*>* rootsOut) {
     Json doc;
     size_t before = errors.size();
-    if (!parseFile(file, doc, errors)) return false;
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "format" && it.key() != "name" && it.key() != "settings" && it.key() != "objects")
-            errors.add(file, "/" + it.key(), "unknown key (expected format, name, settings, objects)");
+    if (!parseFile(file, doc, errors, {"format", "name", "settings", "objects"})) return false;
     if (doc.contains("settings") && !doc["settings"].is_object()) errors.add(file, "/settings", "expected an object");
     if (!doc.contains("objects") || !doc["objects"].is_array()) {
         errors.add(file, "/objects", "expected an array of objects");
@@ -410,9 +364,7 @@ Object* SceneLoader::loadPrefab(World& world, const std::string& name, ErrorList
     }
     Json doc;
     size_t before = errors.size();
-    if (!parseFile(file, doc, errors)) return nullptr;
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "format" && it.key() != "root") errors.add(file, "/" + it.key(), "unknown key (expected format, root)");
+    if (!parseFile(file, doc, errors, {"format", "root"})) return nullptr;
     if (!doc.contains("root") || !doc["root"].is_object()) {
         errors.add(file, "/root", "expected the prefab's root object");
         return nullptr;
@@ -448,7 +400,7 @@ bool SceneLoader::check(World& world, const std::string& file, ErrorList& errors
 bool SceneManager::readBuildList(const std::string& dataDir, ErrorList& errors) {
     std::string file = (fs::path(dataDir) / "scenes" / "scenes.json").string();
     Json doc;
-    if (!parseFile(file, doc, errors)) return false;
+    if (!parseFile(file, doc, errors, {"format", "scenes"})) return false;
     if (!doc.contains("scenes") || !doc["scenes"].is_array()) {
         errors.add(file, "/scenes", "expected an array of scene names");
         return false;

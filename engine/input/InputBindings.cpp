@@ -3,7 +3,12 @@
 #include "engine/input/InputState.h"
 #include "engine/input/KeyNames.h"
 
+#include "engine/core/JsonReader.h"
+
 #include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -11,7 +16,7 @@ namespace {
 using nlohmann::json;
 
 constexpr std::string_view kBuiltIn = R"({
-  "version": 1,
+  "format": 1,
   "deadZone": 0.2,
   "buttons": {
     "Fire1": ["mouse:left", "key:leftctrl", "pad:x", "pad:righttrigger", "touch:first"],
@@ -52,86 +57,61 @@ constexpr std::string_view kBuiltIn = R"({
 
 std::string inQuotes(std::string_view s) { return "'" + std::string(s) + "'"; }
 
-// JSON pointer escaping, so "Mouse X" and names with '/' give paths a designer can read.
-std::string pathPart(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-
-std::optional<AxisSource> parseAxisSource(const json& j, const std::string& path, std::string& error) {
+// Reports what is wrong with one axis source and reads what it can.
+std::optional<AxisSource> parseAxisSource(const json& j, const std::string& path, const JsonReader& r) {
     if (!j.is_object()) {
-        error = path + ": an axis source is an object such as {\"negative\": \"key:a\", \"positive\": \"key:d\"}";
+        r.error(path, "an axis source is an object such as {\"negative\": \"key:a\", \"positive\": \"key:d\"}");
         return std::nullopt;
     }
-    for (const auto& [field, value] : j.items()) {
-        if (field != "negative" && field != "positive" && field != "axis" && field != "scale" && field != "invert") {
-            error = path + ": unknown field " + inQuotes(field);
-            return std::nullopt;
-        }
-    }
+    const size_t before = r.errorCount();
+    r.object(j, path, {"negative", "positive", "axis", "scale", "invert"});
     AxisSource src;
     if (j.contains("scale")) {
-        if (!j["scale"].is_number()) {
-            error = path + "/scale: must be a number";
-            return std::nullopt;
-        }
-        src.scale = j["scale"].get<float>();
+        const json& v = j["scale"];
+        if (!v.is_number()) r.error(JsonReader::child(path, "scale"), "must be a number");
+        else if (std::fabs(v.get<double>()) > std::numeric_limits<float>::max()) r.error(JsonReader::child(path, "scale"), "the number " + v.dump() + " is too large");
+        else src.scale = v.get<float>();
     }
     if (j.contains("invert")) {
-        if (!j["invert"].is_boolean()) {
-            error = path + "/invert: must be true or false";
-            return std::nullopt;
-        }
-        src.invert = j["invert"].get<bool>();
+        if (!j["invert"].is_boolean()) r.error(JsonReader::child(path, "invert"), "must be true or false");
+        else src.invert = j["invert"].get<bool>();
     }
     const bool pair = j.contains("negative") || j.contains("positive");
     if (pair == j.contains("axis")) {
-        error = path + ": give either \"axis\" or both \"negative\" and \"positive\"";
-        return std::nullopt;
-    }
-    if (pair) {
+        r.error(path, "give either \"axis\" or both \"negative\" and \"positive\"");
+    } else if (pair) {
         for (const char* side : {"negative", "positive"}) {
+            const std::string at = JsonReader::child(path, side);
             if (!j.contains(side) || !j[side].is_string()) {
-                error = path + "/" + side + ": must be a button source such as \"key:a\"";
-                return std::nullopt;
+                r.error(at, "must be a button source such as \"key:a\"");
+                continue;
             }
             std::string why;
-            auto b = parseButtonSource(j[side].get<std::string>(), why);
-            if (!b) {
-                error = path + "/" + side + ": " + why;
-                return std::nullopt;
-            }
-            (std::string_view(side) == "negative" ? src.negative : src.positive) = *b;
+            if (auto b = parseButtonSource(j[side].get<std::string>(), why))
+                (std::string_view(side) == "negative" ? src.negative : src.positive) = *b;
+            else
+                r.error(at, why);
         }
         src.kind = AxisSource::Kind::Buttons;
-        return src;
-    }
-    if (!j["axis"].is_string()) {
-        error = path + "/axis: must be a text such as \"pad:leftx\" or \"mouse:x\"";
-        return std::nullopt;
-    }
-    const std::string text = j["axis"].get<std::string>();
-    if (text == "mouse:x") src.kind = AxisSource::Kind::MouseX;
-    else if (text == "mouse:y") src.kind = AxisSource::Kind::MouseY;
-    else if (text == "mouse:wheel") src.kind = AxisSource::Kind::MouseWheel;
-    else if (text.rfind("pad:", 0) == 0) {
-        SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(text.substr(4).c_str());
-        if (a == SDL_CONTROLLER_AXIS_INVALID) {
-            error = path + "/axis: unknown pad axis " + inQuotes(text.substr(4)) +
-                    " (leftx, lefty, rightx, righty, lefttrigger, righttrigger)";
-            return std::nullopt;
-        }
-        src.kind = AxisSource::Kind::GamepadAxis;
-        src.code = a;
+    } else if (!j["axis"].is_string()) {
+        r.error(JsonReader::child(path, "axis"), "must be a text such as \"pad:leftx\" or \"mouse:x\"");
     } else {
-        error = path + "/axis: unknown axis " + inQuotes(text) + " (pad:NAME, mouse:x, mouse:y, mouse:wheel)";
-        return std::nullopt;
+        const std::string text = j["axis"].get<std::string>();
+        if (text == "mouse:x") src.kind = AxisSource::Kind::MouseX;
+        else if (text == "mouse:y") src.kind = AxisSource::Kind::MouseY;
+        else if (text == "mouse:wheel") src.kind = AxisSource::Kind::MouseWheel;
+        else if (text.rfind("pad:", 0) == 0) {
+            SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(text.substr(4).c_str());
+            if (a == SDL_CONTROLLER_AXIS_INVALID)
+                r.error(JsonReader::child(path, "axis"), "unknown pad axis " + inQuotes(text.substr(4)) +
+                                                             " (leftx, lefty, rightx, righty, lefttrigger, righttrigger)");
+            src.kind = AxisSource::Kind::GamepadAxis;
+            src.code = a;
+        } else {
+            r.error(JsonReader::child(path, "axis"), "unknown axis " + inQuotes(text) + " (pad:NAME, mouse:x, mouse:y, mouse:wheel)");
+        }
     }
+    if (r.errorCount() != before) return std::nullopt;
     return src;
 }
 
@@ -194,95 +174,69 @@ std::string_view InputBindings::builtInText() { return kBuiltIn; }
 
 const InputBindings& InputBindings::builtIn() {
     static const InputBindings b = [] {
-        std::string error;
-        auto parsed = fromJson(json::parse(kBuiltIn), false, error);
+        ErrorList errors;
+        Json doc;
+        parseJson(kBuiltIn, "built-in bindings", doc, errors);
+        auto parsed = fromJson(doc, JsonReader("built-in bindings", errors), {});
         // The text above is ours; a fault in it is a bug that the tests catch.
         return parsed ? *parsed : InputBindings{};
     }();
     return b;
 }
 
-std::optional<InputBindings> InputBindings::fromJson(const json& doc, bool partial, std::string& error) {
-    if (!doc.is_object()) {
-        error = "/: the bindings file must hold one JSON object";
-        return std::nullopt;
-    }
-    for (const auto& [field, value] : doc.items()) {
-        if (field != "version" && field != "deadZone" && field != "buttons" && field != "axes") {
-            error = "/" + pathPart(field) + ": unknown field";
-            return std::nullopt;
-        }
-    }
-    if (!doc.contains("version") || !doc["version"].is_number_integer()) {
-        error = "/version: missing or not a whole number (this game writes " + std::to_string(kVersion) + ")";
-        return std::nullopt;
-    }
-    if (doc["version"].get<int>() > kVersion) {
-        error = "/version: the file is version " + std::to_string(doc["version"].get<int>()) +
-                ", newer than this game understands (" + std::to_string(kVersion) + ")";
-        return std::nullopt;
-    }
+std::optional<InputBindings> InputBindings::fromJson(const json& doc, const JsonReader& r, const ReadOptions& how) {
+    const size_t before = r.errorCount();
+    if (r.format(doc, {kFormat, true, how.oldSpelling}) == 0) return std::nullopt;
+    std::vector<std::string_view> keys{"format", "deadZone", "buttons", "axes"};
+    if (how.oldSpelling) keys.push_back("version");
+    r.object(doc, "", keys);
     InputBindings out;
     if (doc.contains("deadZone")) {
         const json& dz = doc["deadZone"];
-        if (!dz.is_number() || dz.get<float>() < 0 || dz.get<float>() >= 1) {
-            error = "/deadZone: must be a number from 0 up to (not including) 1";
-            return std::nullopt;
-        }
-        out.deadZone = dz.get<float>();
+        if (!dz.is_number() || dz.get<double>() < 0 || dz.get<double>() >= 1)
+            r.error("/deadZone", "must be a number from 0 up to (not including) 1");
+        else
+            out.deadZone = dz.get<float>();
     }
     for (const char* section : {"buttons", "axes"}) {
+        const std::string path = JsonReader::child("", section);
         if (!doc.contains(section)) {
-            if (partial) continue;
-            error = std::string("/") + section + ": missing";
-            return std::nullopt;
+            if (!how.partial) r.error(path, "missing");
+            continue;
         }
         if (!doc[section].is_object()) {
-            error = std::string("/") + section + ": must be an object of names";
-            return std::nullopt;
+            r.error(path, "must be an object of names");
+            continue;
         }
-    }
-    if (doc.contains("buttons")) {
-        for (const auto& [name, list] : doc["buttons"].items()) {
-            const std::string path = "/buttons/" + pathPart(name);
+        const bool buttons = std::string_view(section) == "buttons";
+        for (const auto& [name, list] : doc[section].items()) {
+            const std::string at = JsonReader::child(path, name);
+            // A name the game never reads is almost always a typo; say so instead of ignoring it.
+            if (how.names && !(buttons ? how.names->buttons.count(name) : how.names->axes.count(name)))
+                r.error(at, std::string("no ") + (buttons ? "button" : "axis") + " of that name (known: see docs/controls.md)");
             if (!list.is_array()) {
-                error = path + ": must be a list of sources such as [\"key:space\", \"pad:a\"]";
-                return std::nullopt;
+                r.error(at, buttons ? "must be a list of sources such as [\"key:space\", \"pad:a\"]" : "must be a list of axis sources");
+                continue;
             }
-            std::vector<ButtonSource> sources;
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                const std::string at = path + "/" + std::to_string(i);
-                if (!list[i].is_string()) {
-                    error = at + ": must be a text such as \"key:space\"";
-                    return std::nullopt;
+            if (buttons) {
+                std::vector<ButtonSource> sources;
+                for (std::size_t i = 0; i < list.size(); ++i) {
+                    const std::string item = JsonReader::child(at, i);
+                    std::string why;
+                    if (!list[i].is_string()) r.error(item, "must be a text such as \"key:space\"");
+                    else if (auto src = parseButtonSource(list[i].get<std::string>(), why)) sources.push_back(*src);
+                    else r.error(item, why);
                 }
-                std::string why;
-                auto src = parseButtonSource(list[i].get<std::string>(), why);
-                if (!src) {
-                    error = at + ": " + why;
-                    return std::nullopt;
-                }
-                sources.push_back(*src);
+                out.buttons.emplace(name, std::move(sources));
+            } else {
+                std::vector<AxisSource> sources;
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    if (auto src = parseAxisSource(list[i], JsonReader::child(at, i), r)) sources.push_back(*src);
+                out.axes.emplace(name, std::move(sources));
             }
-            out.buttons.emplace(name, std::move(sources));
         }
     }
-    if (doc.contains("axes")) {
-        for (const auto& [name, list] : doc["axes"].items()) {
-            const std::string path = "/axes/" + pathPart(name);
-            if (!list.is_array()) {
-                error = path + ": must be a list of axis sources";
-                return std::nullopt;
-            }
-            std::vector<AxisSource> sources;
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                auto src = parseAxisSource(list[i], path + "/" + std::to_string(i), error);
-                if (!src) return std::nullopt;
-                sources.push_back(*src);
-            }
-            out.axes.emplace(name, std::move(sources));
-        }
-    }
+    if (r.errorCount() != before) return std::nullopt;
     return out;
 }
 

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class JsonReader;
+
 // One thing that can press a button, written "device:name" in the file: "key:space", "mouse:left",
 // "pad:a", "pad:righttrigger" (an axis past `threshold`), "touch:first" (the first finger down).
 struct ButtonSource {
@@ -37,7 +39,7 @@ struct AxisSource {
 };
 
 struct InputBindings {
-    static constexpr int kVersion = 1;
+    static constexpr int kFormat = 1;
 
     float deadZone = 0.2f;  // pad sticks and triggers below this read 0
     std::map<std::string, std::vector<ButtonSource>, std::less<>> buttons;
@@ -47,9 +49,15 @@ struct InputBindings {
     static const InputBindings& builtIn();
     static std::string_view builtInText();
 
-    // Reads a bindings document. `partial` (the player's copy) makes every section optional.
-    // On failure returns nothing and sets `error` to "JSON-path: what is wrong".
-    static std::optional<InputBindings> fromJson(const nlohmann::json& doc, bool partial, std::string& error);
+    struct ReadOptions {
+        bool partial = false;      // the player's copy: every section is optional
+        bool oldSpelling = false;  // the player's copy may still name its format "version"
+        // Names the file may use; any other button or axis name is taken for a typo.
+        const InputBindings* names = nullptr;
+    };
+    // Reads a bindings document, reporting every mistake to `reader`; returns nothing when there
+    // was any.
+    static std::optional<InputBindings> fromJson(const nlohmann::json& doc, const JsonReader& reader, const ReadOptions& how);
 
     // The player's entries replace whole entries of the same name; the rest stay.
     void overrideWith(const InputBindings& user, bool userGaveDeadZone);

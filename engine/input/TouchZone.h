@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class JsonReader;
+
 enum class TouchZoneKind { Stick, Button, Swipe };
 
 // A rectangle in normalized screen coordinates: x, y of the top-left corner and the size, 0..1, with
@@ -35,10 +37,11 @@ struct TouchZone {
     bool reporting = true;  // false: the zone ignores fingers and keeps its button and axes quiet
 
     // Reads {"name", "kind": "stick"|"button"|"swipe", "rect": [x, y, w, h], ...}; fields as above.
-    static std::optional<TouchZone> fromJson(const nlohmann::json& j, std::string& error);
+    // Every mistake goes to `reader` under `path`; returns nothing when there was any.
+    static std::optional<TouchZone> fromJson(const nlohmann::json& j, const JsonReader& reader, const std::string& path);
 };
 
-// Zones from a JSON array; on the first bad entry returns nothing and sets error "/INDEX/...: why".
-std::optional<std::vector<TouchZone>> touchZonesFromJson(const nlohmann::json& j, std::string& error);
+// Zones from a JSON array, the mistakes of every entry reported; nothing when there was any.
+std::optional<std::vector<TouchZone>> touchZonesFromJson(const nlohmann::json& j, const JsonReader& reader);
 
 }  // namespace engine

@@ -2,37 +2,28 @@
 
 #include "engine/input/InputState.h"
 
+#include "engine/core/JsonReader.h"
+
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 namespace {
 
 using nlohmann::json;
 
-// Reads one bindings file; returns an error message (without the file name) on failure.
-std::optional<InputBindings> readFile(const std::filesystem::path& file, bool partial, std::string& error,
-                                      bool* gaveDeadZone = nullptr) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+// Reads one bindings file, every mistake of it into `errors`.
+std::optional<InputBindings> readFile(const std::filesystem::path& file, ErrorList& errors,
+                                      const InputBindings::ReadOptions& how, bool* gaveDeadZone = nullptr) {
     json doc;
-    try {
-        doc = json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        error = std::string("is not valid JSON (") + e.what() + ")";
-        return std::nullopt;
-    }
+    if (!readJsonFile(file.string(), doc, errors)) return std::nullopt;
     if (gaveDeadZone) *gaveDeadZone = doc.is_object() && doc.contains("deadZone");
-    return InputBindings::fromJson(doc, partial, error);
+    std::optional<InputBindings> out;
+    const JsonReader r(file.string(), errors);
+    r.guard([&] { out = InputBindings::fromJson(doc, r, how); });
+    return errors.empty() ? out : std::nullopt;
 }
 
 bool sourceLevel(const InputState& input, const ButtonSource& s, float deadZone) {
@@ -107,31 +98,19 @@ std::vector<std::string> VirtualInput::loadBindings(const std::filesystem::path&
     };
 
     InputBindings result = InputBindings::builtIn();
-    std::string error;
-    if (auto shipped = readFile(defaultsFile, false, error)) {
-        result = *shipped;
-    } else {
-        report("bindings: " + defaultsFile.string() + " " + error + "; using the built-in default bindings");
-    }
+    ErrorList shippedErrors;
+    if (auto shipped = readFile(defaultsFile, shippedErrors, {})) result = *shipped;
+    for (const auto& e : shippedErrors) report("bindings: " + e + "; using the built-in default bindings");
 
     std::error_code ec;
     if (!userFile.empty() && std::filesystem::exists(userFile, ec)) {
-        error.clear();
+        ErrorList userErrors;
         bool gaveDeadZone = false;
-        auto user = readFile(userFile, true, error, &gaveDeadZone);
-        if (user) {
-            // A name the game never reads is almost always a typo; say so instead of ignoring it.
-            for (const auto& [name, list] : user->buttons)
-                if (!result.buttons.count(name)) error = "/buttons/" + name + ": no button of that name (known: see docs/controls.md)";
-            for (const auto& [name, list] : user->axes)
-                if (!result.axes.count(name)) error = "/axes/" + name + ": no axis of that name (known: see docs/controls.md)";
-        }
-        if (user && error.empty()) {
-            result.overrideWith(*user, gaveDeadZone);
-        } else {
-            report("bindings: your bindings file " + userFile.string() + ": " + error +
-                   "; it is left as it is and the default bindings are used");
-        }
+        // The player's copy was written by hand, perhaps by an older game that called its format "version".
+        auto user = readFile(userFile, userErrors, {.partial = true, .oldSpelling = true, .names = &result}, &gaveDeadZone);
+        if (user) result.overrideWith(*user, gaveDeadZone);
+        for (const auto& e : userErrors)
+            report("bindings: your bindings file " + e + "; it is left as it is and the default bindings are used");
     }
     setBindings(std::move(result));
     return messages;

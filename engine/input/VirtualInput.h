@@ -23,9 +23,9 @@ public:
     VirtualInput();  // starts with the built-in bindings
 
     // Loads the shipped defaults, then the player's copy on top of them (it may be absent: an empty
-    // path or a missing file is no error). A file that cannot be read or is malformed is skipped
-    // with a log line naming the file and the JSON path; the result is always usable. Returns the
-    // messages that were logged.
+    // path or a missing file is no error). A file that cannot be read or has mistakes is skipped
+    // with a log line for each mistake, naming the file and the JSON pointer; the result is always
+    // usable. Returns the messages that were logged.
     std::vector<std::string> loadBindings(const std::filesystem::path& defaultsFile,
                                           const std::filesystem::path& userFile = {});
     void setBindings(InputBindings bindings);

@@ -12,8 +12,30 @@ namespace engine {
 Platform::Platform(std::filesystem::path prefsFile, std::filesystem::path settingsFile, bool headless)
     : prefs_(std::make_unique<Preferences>(std::move(prefsFile))),
       analytics_(std::make_unique<Analytics>(Analytics::pathBeside(prefs_->path()))),
-      settings_(std::make_unique<Settings>(std::move(settingsFile))),
+      settings_(std::make_unique<Settings>(std::move(settingsFile), settingsLayout())),
       headless_(headless) {}
+
+const std::vector<std::string>& Platform::settingsLayout() {
+    static const std::vector<std::string> keys = {
+        "pauseOnFocusLoss",
+        "ads.loadSeconds",
+        "ads.showSeconds",
+        "ads.networkA.appId",
+        "ads.networkA.interstitialId",
+        "ads.networkA.bannerId",
+        "ads.networkA.bigBannerId",
+        "ads.networkA.rewardedVideoId",
+        "ads.networkA.fillRate",
+        "ads.networkC.gameId",
+        "ads.networkC.fillRate",
+        "ads.networkD.sdkKey",
+        "ads.networkD.fillRate",
+        "addresses.gameStorePage",
+        "addresses.makerStoreListing",
+        "addresses.privacyPolicy",
+    };
+    return keys;
+}
 
 Platform& platform(World& w) {
     auto* p = w.module<Platform>();

@@ -17,6 +17,10 @@ class Platform : public Module {
 public:
     Platform(std::filesystem::path prefsFile, std::filesystem::path settingsFile, bool headless);
 
+    // Every key of data/settings.json that the engine and the game read; a key read anywhere new
+    // is added here, or the shipped file's check reports it as unknown.
+    static const std::vector<std::string>& settingsLayout();
+
     Preferences& prefs() { return *prefs_; }
     Analytics& analytics() { return *analytics_; }
     Settings& settings() { return *settings_; }

@@ -2,16 +2,14 @@
 
 #include "engine/platform/DurableFile.h"
 
+#include "engine/core/JsonReader.h"
+
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <limits>
 #include <pwd.h>
-#include <sstream>
 #include <unistd.h>
 
 namespace engine {
@@ -32,37 +30,28 @@ std::string homeFolder() {
     return {};
 }
 
-// Returns an empty string when `doc` has the layout we write; otherwise why it does not.
-// `format` receives the file's format number when it has a readable one.
-std::string checkShape(const json& doc, long long& format) {
-    format = 0;
-    if (!doc.is_object()) return "is not a JSON object";
-    auto f = doc.find("format");
-    if (f == doc.end()) return "has no \"format\" number";
-    if (!f->is_number_integer()) return "has a \"format\" that is not a whole number";
-    if (f->is_number_unsigned() && f->get<unsigned long long>() > 1000000ULL) format = 1000000;
-    else format = f->get<long long>();
-    if (format > Preferences::kFormat) return {}; // the caller reports a newer file on its own
-    if (format < 1) return "has an unknown \"format\" " + std::to_string(format);
+// Reports every way `doc` differs from the layout we write. Files from before the key was called
+// "format" say "version"; they are still the player's progress and must load.
+void checkShape(const JsonReader& r, const json& doc) {
+    if (r.format(doc, {Preferences::kFormat, true, true}) == 0) return;
+    r.object(doc, "", {"format", "version", "values"});
     auto v = doc.find("values");
-    if (v == doc.end()) return "has no \"values\" object";
-    if (!v->is_object()) return "has a \"values\" entry that is not an object";
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "format" && it.key() != "values") return "has an unknown entry \"" + it.key() + "\"";
+    if (v == doc.end()) return r.error("/values", "missing required field");
+    if (!v->is_object()) return r.error("/values", "expected an object, got " + JsonReader::typeWord(*v));
     for (auto it = v->begin(); it != v->end(); ++it) {
         const json& val = it.value();
         if (val.is_string()) continue;
+        const std::string at = JsonReader::child("/values", it.key());
         if (val.is_number_integer()) {
             bool fits = val.is_number_unsigned()
                             ? val.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<std::int32_t>::max())
                             : (val.get<long long>() >= std::numeric_limits<std::int32_t>::min() &&
                                val.get<long long>() <= std::numeric_limits<std::int32_t>::max());
-            if (fits) continue;
-            return "has \"" + it.key() + "\" = " + val.dump() + ", outside the 32-bit integer range";
+            if (!fits) r.error(at, "\"" + it.key() + "\" = " + val.dump() + ", outside the 32-bit integer range");
+            continue;
         }
-        return "has \"" + it.key() + "\" = " + val.dump() + ", which is neither a whole number nor a string";
+        r.error(at, "\"" + it.key() + "\" = " + val.dump() + ", which is neither a whole number nor a string");
     }
-    return {};
 }
 
 } // namespace
@@ -102,42 +91,25 @@ void Preferences::load() {
         return;
     }
     if (fs::is_directory(st)) {
-        moveAside("is a folder, not a file");
+        moveAside(file_.string() + " is a folder, not a file");
         return;
     }
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) {
-        moveAside(std::string("cannot be read: ") + std::strerror(errno));
-        return;
-    }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) {
-        moveAside(std::string("cannot be read: ") + std::strerror(errno));
-        return;
-    }
+    ErrorList errors;
     json doc;
-    try {
-        doc = json::parse(buf.str());
-    } catch (const json::parse_error& e) {
-        moveAside(std::string("is not valid JSON (") + e.what() + ")");
-        return;
+    if (readJsonFile(file_.string(), doc, errors)) {
+        const JsonReader r(file_.string(), errors);
+        r.guard([&] { checkShape(r, doc); });
     }
-    long long format = 0;
-    std::string problem = checkShape(doc, format);
-    if (problem.empty() && format > kFormat) {
-        moveAside("was written by a newer version of the game (format " + std::to_string(format) +
-                  ", this build reads format " + std::to_string(kFormat) + ")");
-        return;
-    }
-    if (!problem.empty()) {
-        moveAside(problem);
+    if (!errors.empty()) {
+        moveAside(errors.joined("; "));
         return;
     }
     for (const auto& [key, val] : doc["values"].items()) {
         if (val.is_string()) values_[key] = val.get<std::string>();
         else values_[key] = static_cast<std::int32_t>(val.get<long long>());
     }
+    // Written back under its current name at the next commit.
+    if (doc.contains("version")) dirty_ = true;
     spdlog::info("preferences: loaded {} keys from {}", values_.size(), file_.string());
 }
 
@@ -145,17 +117,16 @@ bool Preferences::moveAside(const std::string& reason) {
     fs::path target;
     std::string why;
     if (moveToFreeName(file_, ".broken-", target, why)) {
-        spdlog::warn("preferences: {} {}; kept aside as {}; starting from defaults", file_.string(), reason,
-                     target.string());
+        spdlog::warn("preferences: {}; kept aside as {}; starting from defaults", reason, target.string());
         movedAside_ = target;
         blockedByBadFile_ = false;
         return true;
     }
     // Leaving it in place is the only way not to lose it; saving must then wait.
     if (!blockedByBadFile_)
-        spdlog::error("preferences: {} {}; it could not be kept aside ({}), so it is left as it is and "
+        spdlog::error("preferences: {}; it could not be kept aside ({}), so it is left as it is and "
                       "nothing will be saved over it; starting from defaults",
-                      file_.string(), reason, why);
+                      reason, why);
     blockedByBadFile_ = true;
     badFileReason_ = reason;
     return false;

@@ -5,7 +5,9 @@
 // absent, and every write is visible to the next read at once. The store lives in one JSON file that
 // is only ever replaced whole (temporary file, flush to disk, rename), so a crash or a full disk can
 // never leave a half-written save behind. A file the store cannot understand is kept aside under a
-// new name and play starts from the defaults; nothing the player had is deleted.
+// new name and play starts from the defaults; nothing the player had is deleted. A file from before
+// the layout number was called "format" (it said "version") still loads and is written back with
+// "format".
 
 #include <cstdint>
 #include <filesystem>
@@ -61,6 +63,7 @@ private:
 
     void load();
     // Moves the file that failed to load out of the way; false when it could not be moved.
+    // `reason` says what is wrong, naming the file.
     bool moveAside(const std::string& reason);
     void removeStaleTemporaries() const;
     void reportMismatch(const std::string& key, const char* storedAs, const char* readAs) const;

@@ -1,49 +1,48 @@
 #include "engine/platform/Settings.h"
 
+#include "engine/core/JsonReader.h"
+
 #include <spdlog/spdlog.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 namespace engine {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-Settings::Settings(fs::path file) : file_(std::move(file)) {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) {
-        spdlog::error("settings: cannot read {} ({}); every setting takes its built-in default", file_.string(),
-                      std::strerror(errno));
-        return;
-    }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    try {
-        doc_ = json::parse(buf.str());
-    } catch (const json::parse_error& e) {
-        spdlog::error("settings: {} is not valid JSON ({}); every setting takes its built-in default",
-                      file_.string(), e.what());
+Settings::Settings(fs::path file, std::vector<std::string> layout) : file_(std::move(file)), layout_(std::move(layout)) {
+    const JsonReader r(file_.string(), problems_);
+    if (!readJsonFile(file_.string(), doc_, problems_) || !doc_.is_object()) {
+        if (problems_.empty()) r.format(doc_, {kFormat, false});  // says it is not an object
+        for (const auto& e : problems_) spdlog::error("settings: {}; every setting takes its built-in default", e);
         doc_ = json();
         return;
     }
-    if (!doc_.is_object()) {
-        spdlog::error("settings: {} is not a JSON object; every setting takes its built-in default",
-                      file_.string());
-        doc_ = json();
-        return;
-    }
-    if (auto f = doc_.find("format"); f != doc_.end()) {
-        if (!f->is_number_integer())
-            spdlog::warn("settings: {}: \"format\" is not a whole number", file_.string());
-        else if (f->get<long long>() > kFormat)
-            spdlog::warn("settings: {} has format {}, newer than this build understands ({}); reading the "
-                         "keys it knows",
-                         file_.string(), f->get<long long>(), kFormat);
-    }
+    // A newer file is still read: the keys this build knows keep their meaning.
+    r.format(doc_, {kFormat, false});
+    checkLayout(r, doc_, "", "");
+    for (const auto& e : problems_) spdlog::warn("settings: {}; reading the keys it knows", e);
     loaded_ = true;
+}
+
+void Settings::checkLayout(const JsonReader& r, const json& node, const std::string& dotted, const std::string& pointer) const {
+    if (!node.is_object()) return;
+    const std::string prefix = dotted.empty() ? "" : dotted + ".";
+    std::vector<std::string> names;
+    if (dotted.empty()) names.push_back("format");
+    for (const auto& k : layout_) {
+        if (k.rfind(prefix, 0) != 0 || k.size() == prefix.size()) continue;
+        std::string next = k.substr(prefix.size(), k.find('.', prefix.size()) - prefix.size());
+        if (std::find(names.begin(), names.end(), next) == names.end()) names.push_back(std::move(next));
+    }
+    r.object(node, pointer, std::vector<std::string_view>(names.begin(), names.end()));
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const std::string key = prefix + it.key();
+        const bool leads = std::any_of(layout_.begin(), layout_.end(), [&](const std::string& k) { return k.rfind(key + ".", 0) == 0; });
+        if (leads && std::find(layout_.begin(), layout_.end(), key) == layout_.end())
+            checkLayout(r, it.value(), key, JsonReader::child(pointer, it.key()));
+    }
 }
 
 const json* Settings::find(const std::string& dottedKey) const {

@@ -15,7 +15,7 @@ json readFixture(const std::string& name) {
     return json::parse(in);
 }
 
-std::string joined(const std::vector<std::string>& errors) {
+std::string joined(const ErrorList& errors) {
     std::string s;
     for (const auto& e : errors) s += "  " + e + "\n";
     return s;
@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"newer format", op(kRep, "/format", 2), "/format", "newer than this build understands"},
         BadCase{"no format", op(kRem, "/format"), "/format", "missing required field"},
         BadCase{"unknown field", op(kAdd, "/layers/0/states/0/colour", "red"), "/layers/0/states/0/colour",
-                "unknown field \"colour\""},
+                "unknown field \"colour\" (expected one of: name, "},
+        BadCase{"old name of the format key", op(kAdd, "/version", 1), "/version", "unknown field \"version\""},
         BadCase{"unknown clip", op(kRep, "/layers/0/states/1/motion", "NoSuchClip"), "/layers/0/states/1/motion",
                 "unknown clip \"NoSuchClip\""},
         BadCase{"unknown default state", op(kRep, "/layers/0/defaultState", "Sleep"), "/layers/0/defaultState",
@@ -127,9 +128,23 @@ TEST(ControllerLoader, ReportsEveryMistakeOfAFileAtOnce) {
     doc["layers"][0]["states"][0]["transitions"][0]["to"] = "Nowhere";
     doc["clips"]["HalfSecondOnce"]["length"] = 0;
     doc["layers"][1]["weight"] = 3;
+    doc["parameters"][0]["default"] = "yes";
+    doc["layers"][0]["states"][0]["spin/rate"] = 2;
     auto res = AnimatorController::loadJson(doc, "t.json", ANIM_TEST_DATA);
     EXPECT_FALSE(res.ok());
-    EXPECT_EQ(res.errors.size(), 3u) << joined(res.errors);
+    const char* expected[] = {
+        "t.json: /layers/0/states/0/transitions/0/to: unknown state \"Nowhere\"",
+        "t.json: /clips/HalfSecondOnce/length: length must be above 0 seconds",
+        "t.json: /layers/1/weight: weight must be between 0 and 1",
+        "t.json: /parameters/0/default: expected true or false, got a string",
+        "t.json: /layers/0/states/0/spin~1rate: unknown field \"spin/rate\"",
+    };
+    for (const char* e : expected) {
+        bool found = false;
+        for (const auto& line : res.errors) found |= line.rfind(e, 0) == 0;
+        EXPECT_TRUE(found) << "missing: " << e << "\nin:\n" << joined(res.errors);
+    }
+    EXPECT_EQ(res.errors.size(), std::size(expected)) << joined(res.errors);
 }
 
 TEST(ControllerLoader, FileProblemsNameTheFileAtFault) {
@@ -154,7 +169,7 @@ TEST(ControllerLoader, FileProblemsNameTheFileAtFault) {
     // Not even an object.
     auto notObject = AnimatorController::loadJson(json::array({1, 2}), "x.json", ".");
     ASSERT_FALSE(notObject.ok());
-    EXPECT_EQ(notObject.errors[0], "x.json: /: expected an object, found array");
+    EXPECT_EQ(notObject.errors[0], "x.json: /: expected an object, got an array");
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(SynthLengthTest, HasTheDescribedLengthAndRealSound) {
     const auto& c = GetParam();
     const ClipResult r = synthesizeClip(json::parse(c.desc), c.what, "test.json");
-    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_TRUE(r.ok()) << r.errors.joined();
     EXPECT_EQ(r.clip->channels(), c.channels);
     EXPECT_EQ(r.clip->frames(), static_cast<std::size_t>(std::llround(c.seconds * AudioClip::kSampleRate)));
     EXPECT_NEAR(r.clip->length(), c.seconds, 1e-4);
@@ -72,12 +72,12 @@ TEST_P(SynthLengthTest, HasTheDescribedLengthAndRealSound) {
 
 TEST(Synth, ToneHasItsFrequencyAndSweepsTowardTheEnd) {
     const auto steady = synthesizeClip(json::parse(R"({"elements":[{"type":"tone","freq":441,"duration":1}]})"), "A", "a.json");
-    ASSERT_TRUE(steady.ok()) << steady.error;
+    ASSERT_TRUE(steady.ok()) << steady.errors.joined();
     EXPECT_NEAR(crossingRate(*steady.clip, 0.1, 0.9), 2 * 441.0, 10.0);
 
     const auto sweep =
         synthesizeClip(json::parse(R"({"elements":[{"type":"tone","freq":200,"freqEnd":800,"duration":1}]})"), "S", "s.json");
-    ASSERT_TRUE(sweep.ok()) << sweep.error;
+    ASSERT_TRUE(sweep.ok()) << sweep.errors.joined();
     EXPECT_NEAR(crossingRate(*sweep.clip, 0.0, 0.05), 2 * 200.0, 40.0);
     EXPECT_NEAR(crossingRate(*sweep.clip, 0.95, 1.0), 2 * 800.0, 80.0);
 }
@@ -85,7 +85,7 @@ TEST(Synth, ToneHasItsFrequencyAndSweepsTowardTheEnd) {
 TEST(Synth, AttackRisesAndExpDecayFalls) {
     const auto r = synthesizeClip(
         json::parse(R"({"elements":[{"type":"tone","freq":500,"duration":1,"attack":0.2,"envelope":"exp","decay":0.5}]})"), "E", "e.json");
-    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_TRUE(r.ok()) << r.errors.joined();
     const auto peakIn = [&](double a, double b) {
         float p = 0;
         for (auto i = static_cast<std::size_t>(a * 44100); i < static_cast<std::size_t>(b * 44100); ++i)
@@ -99,7 +99,7 @@ TEST(Synth, AttackRisesAndExpDecayFalls) {
 
 TEST(Synth, PanPlacesSoundOnOneSide) {
     const auto r = synthesizeClip(json::parse(R"({"channels":2,"elements":[{"type":"noise","duration":0.1,"pan":1}]})"), "P", "p.json");
-    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_TRUE(r.ok()) << r.errors.joined();
     float left = 0, right = 0;
     for (std::size_t i = 0; i < r.clip->frames(); ++i) {
         left = std::max(left, std::fabs(r.clip->sample(i, 0)));
@@ -113,7 +113,7 @@ TEST(Synth, LoudLayersAreKeptWithinFullScale) {
     const auto r = synthesizeClip(json::parse(R"({"elements":[
         {"type":"tone","wave":"square","freq":100,"duration":0.2},
         {"type":"tone","wave":"square","freq":100,"duration":0.2}]})"), "Loud", "l.json");
-    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_TRUE(r.ok()) << r.errors.joined();
     EXPECT_FLOAT_EQ(r.clip->peak(), 1.0f);
     expectAudible(*r.clip);
 }
@@ -127,6 +127,7 @@ struct BadCase {
     const char* desc;
     const char* path;  // the JSON path the error must name
     const char* what;  // part of the explanation
+    size_t count = 1;  // mistakes in the description; the first is the one named
 };
 
 class SynthBadInputTest : public ::testing::TestWithParam<BadCase> {};
@@ -139,7 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"elements":[]})", "/elements", "non-empty array"},
         BadCase{R"({"elements":{"type":"tone"}})", "/elements", "non-empty array"},
         BadCase{R"({"elements":[{"type":"tone","freq":440,"duration":1}],"colour":1})", "/colour", "unknown field"},
-        BadCase{R"({"version":99,"elements":[{"type":"tone","freq":440,"duration":1}]})", "/version", "newer than this build"},
+        BadCase{R"({"format":99,"elements":[{"type":"tone","freq":440,"duration":1}]})", "/format", "newer than this build"},
+        BadCase{R"({"format":"one","elements":[{"type":"tone","freq":440,"duration":1}]})", "/format", "whole number"},
+        BadCase{R"({"version":1,"elements":[{"type":"tone","freq":440,"duration":1}]})", "/version",
+                "unknown field \"version\" (expected one of: format, channels, volume, length, elements)"},
         BadCase{R"({"channels":6,"elements":[{"type":"tone","freq":440,"duration":1}]})", "/channels", "between 1 and 2"},
         BadCase{R"({"length":1000,"elements":[{"type":"tone","freq":440,"duration":1}]})", "/length", "between"},
         BadCase{R"({"elements":[5]})", "/elements/0", "must be an object"},
@@ -148,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"elements":[{"type":"tone","duration":1}]})", "/elements/0/freq", "missing"},
         BadCase{R"({"elements":[{"type":"tone","freq":"high","duration":1}]})", "/elements/0/freq", "must be a number"},
         BadCase{R"({"elements":[{"type":"tone","freq":440,"duration":-1}]})", "/elements/0/duration", "between"},
-        BadCase{R"({"elements":[{"type":"tone","frequency":440,"duration":1}]})", "/elements/0/frequency", "unknown field"},
+        BadCase{R"({"elements":[{"type":"tone","frequency":440,"duration":1}]})", "/elements/0/frequency", "unknown field", 2},
         BadCase{R"({"elements":[{"type":"tone","freq":440,"duration":1,"wave":"sinus"}]})", "/elements/0/wave", "is not one of"},
         BadCase{R"({"elements":[{"type":"tone","freq":440,"duration":1,"volume":2}]})", "/elements/0/volume", "between 0 and 1"},
         BadCase{R"({"elements":[{"type":"tone","freq":440,"duration":1,"repeat":2.5}]})", "/elements/0/repeat", "whole number"},
@@ -172,14 +176,49 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(SynthBadInputTest, ReportsFileAndPathAndGivesASilentClip) {
     const auto& c = GetParam();
     const ClipResult r = synthesizeClip(json::parse(c.desc), "Bad", "data/audio/Bad.json");
-    ASSERT_FALSE(r.ok());
+    ASSERT_EQ(r.errors.size(), c.count) << r.errors.joined();
     const std::string expectedStart = std::string("data/audio/Bad.json: ") + c.path + ": ";
-    EXPECT_EQ(r.error.rfind(expectedStart, 0), 0u) << r.error;
-    EXPECT_NE(r.error.find(c.what), std::string::npos) << r.error;
+    EXPECT_EQ(r.errors[0].rfind(expectedStart, 0), 0u) << r.errors[0];
+    EXPECT_NE(r.errors[0].find(c.what), std::string::npos) << r.errors[0];
     ASSERT_NE(r.clip, nullptr);
     EXPECT_EQ(r.clip->name(), "Bad");
     EXPECT_NEAR(r.clip->length(), AudioClip::kSilentLength, 1e-3);
     EXPECT_EQ(r.clip->peak(), 0.0f);
+}
+
+// One pass over a description finds every mistake in it, each with its own pointer, and none of the
+// good elements is mistaken for a bad one.
+TEST(Synth, EveryMistakeOfADescriptionIsReportedWithItsPointer) {
+    const ClipResult r = synthesizeClip(json::parse(R"({
+        "format": 1, "volum": 0.5, "channels": 3,
+        "elements": [
+            {"type": "tone", "freq": 440, "duration": 0.2},
+            {"type": "tone", "freq": "high", "duration": -1, "wave": "sinus"},
+            {"type": "pattern", "tempo": 120, "notes": ["C4", "H4", true], "a/b": 1},
+            {"type": "sequence", "tempo": 120, "hits": "x.q", "element": {"type": "noise"}},
+            7
+        ]})"), "Many", "many.json");
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.clip->peak(), 0.0f);
+    const char* expected[] = {
+        "many.json: /volum: unknown field \"volum\"",
+        "many.json: /channels: must be between 1 and 2 (got 3)",
+        "many.json: /elements/1/freq: must be a number",
+        "many.json: /elements/1/duration: must be between",
+        "many.json: /elements/1/wave: \"sinus\" is not one of",
+        "many.json: /elements/2/a~1b: unknown field \"a/b\"",
+        "many.json: /elements/2/notes/1: \"H4\" is not a note",
+        "many.json: /elements/2/notes/2: must be a note name or a frequency",
+        "many.json: /elements/3/element/duration: missing (a number is required)",
+        "many.json: /elements/3/hits: unexpected 'q' at character 2",
+        "many.json: /elements/4: must be an object",
+    };
+    for (const char* e : expected) {
+        bool found = false;
+        for (const auto& line : r.errors) found |= line.rfind(e, 0) == 0;
+        EXPECT_TRUE(found) << "missing: " << e << "\nin:\n" << r.errors.joined();
+    }
+    EXPECT_EQ(r.errors.size(), std::size(expected)) << r.errors.joined();
 }
 
 TEST(SynthFile, BrokenJsonTextAndMissingFilesAreReportedWithTheFile) {
@@ -188,11 +227,21 @@ TEST(SynthFile, BrokenJsonTextAndMissingFilesAreReportedWithTheFile) {
     const auto path = dir / "Broken.json";
     std::ofstream(path) << R"({"elements":[{"type":"tone",)";
     const ClipResult broken = synthesizeFile(path, "Broken");
-    EXPECT_EQ(broken.error.rfind(path.string() + ": /: invalid JSON", 0), 0u) << broken.error;
+    ASSERT_EQ(broken.errors.size(), 1u) << broken.errors.joined();
+    EXPECT_EQ(broken.errors[0].rfind(path.string() + ": /: not valid JSON", 0), 0u) << broken.errors[0];
     EXPECT_EQ(broken.clip->peak(), 0.0f);
 
+    // A number past what a double holds stops the parse; it is named, not a crash.
+    const auto huge = dir / "Huge.json";
+    std::ofstream(huge) << R"({"elements":[{"type":"tone","freq":1e999,"duration":1}]})";
+    const ClipResult tooLarge = synthesizeFile(huge, "Huge");
+    ASSERT_EQ(tooLarge.errors.size(), 1u) << tooLarge.errors.joined();
+    EXPECT_EQ(tooLarge.errors[0], huge.string() + ": /elements/0/freq: the number 1e999 is too large");
+    EXPECT_EQ(tooLarge.clip->peak(), 0.0f);
+
     const ClipResult missing = synthesizeFile(dir / "Nope.json", "Nope");
-    EXPECT_EQ(missing.error.rfind((dir / "Nope.json").string() + ": ", 0), 0u) << missing.error;
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.errors[0].rfind((dir / "Nope.json").string() + ": ", 0), 0u) << missing.errors[0];
     std::filesystem::remove_all(dir);
 }
 

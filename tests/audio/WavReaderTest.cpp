@@ -69,7 +69,7 @@ std::vector<std::int16_t> sine16(std::size_t frames) {
 TEST(WavReader, ReadsMono16BitExactly) {
     const auto samples = sine16(4410);
     const ClipResult r = parseWav(makeWav({}, pcm16(samples)), "Sine", "sine.wav");
-    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_TRUE(r.ok()) << r.errors.joined();
     EXPECT_EQ(r.clip->name(), "Sine");
     EXPECT_EQ(r.clip->channels(), 1);
     ASSERT_EQ(r.clip->frames(), 4410u);
@@ -85,7 +85,7 @@ TEST(WavReader, ReadsStereoFloatAndSkipsOtherChunks) {
         data.insert(data.end(), p, p + 8);
     }
     const ClipResult r = parseWav(makeWav({.tag = 3, .channels = 2, .bits = 32, .extraChunk = true}, data), "F", "f.wav");
-    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_TRUE(r.ok()) << r.errors.joined();
     EXPECT_EQ(r.clip->channels(), 2);
     ASSERT_EQ(r.clip->frames(), 100u);
     EXPECT_FLOAT_EQ(r.clip->sample(50, 0), 0.25f);
@@ -94,7 +94,7 @@ TEST(WavReader, ReadsStereoFloatAndSkipsOtherChunks) {
 
 TEST(WavReader, ResamplesOtherRatesKeepingTheLength) {
     const ClipResult r = parseWav(makeWav({.rate = 22050}, pcm16(sine16(2205))), "Low", "low.wav");
-    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_TRUE(r.ok()) << r.errors.joined();
     EXPECT_NEAR(r.clip->length(), 0.1, 1e-3);
     EXPECT_NEAR(r.clip->sample(200, 0), 20000 * std::sin(100 * 0.05) / 32768.0, 1e-3);
 }
@@ -105,11 +105,12 @@ TEST(WavReader, ReadsAFileFromDisk) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
     const ClipResult r = readWavFile(path, "Disk");
     std::filesystem::remove(path);
-    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_TRUE(r.ok()) << r.errors.joined();
     EXPECT_EQ(r.clip->frames(), 441u);
 
     const ClipResult missing = readWavFile(path, "Disk");
-    EXPECT_EQ(missing.error.rfind(path.string() + ": ", 0), 0u) << missing.error;
+    ASSERT_EQ(missing.errors.size(), 1u);
+    EXPECT_EQ(missing.errors[0].rfind(path.string() + ": ", 0), 0u) << missing.errors[0];
 }
 
 struct BadWav {
@@ -157,9 +158,9 @@ TEST(WavReader, BadFilesAreReportedAndBecomeSilence) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const ClipResult r = parseWav(c.bytes, "Bad", "sounds/Bad.wav");
-        ASSERT_FALSE(r.ok());
-        EXPECT_EQ(r.error.rfind("sounds/Bad.wav: ", 0), 0u) << r.error;
-        EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_EQ(r.errors[0].rfind("sounds/Bad.wav: ", 0), 0u) << r.errors[0];
+        EXPECT_NE(r.errors[0].find(c.message), std::string::npos) << r.errors[0];
         ASSERT_NE(r.clip, nullptr);
         EXPECT_EQ(r.clip->peak(), 0.0f);
     }

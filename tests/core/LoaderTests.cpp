@@ -70,15 +70,17 @@ TEST_F(LoaderTest, EveryMistakeOfAFileIsReportedWithItsPathAndTheSceneDoesNotSta
         "/objects/0/components/0/type: unknown component \"NoSuchComponent\"",
         "/objects/0/components/1/speed: expected a number, got a string",
         "/objects/0/components/1/counter: expected an integer, got a number",
-        "/objects/0/components/1/nope: unknown field of Recorder",
+        "/objects/0/components/1/nope: unknown field \"nope\" of Recorder (expected one of: type, enabled, label, ",
         "/objects/0/components/1/mood: unknown value \"Sleepy\"",
         "/objects/0/components/1/offset: expected [x, y, z]",
         "/objects/0/components/1/numbers/1: expected an integer, got a string",
         "/objects/0/components/1/loadout/ammo: expected an integer, got a boolean",
+        "/objects/0/components/1/loadout/amo: unknown field \"amo\" (expected one of: ammo, weaponName, holder)",
+        "/objects/0/components/1/a~1b: unknown field \"a/b\" of Recorder",
         "/objects/0/components/1/target: no object at \"Missing/Object\"",
         "/objects/1/prefab: no prefab named \"NoSuchPrefab\"",
         "/objects/2/layer: expected a layer number from 0 to 31",
-        "/objects/2/colour: unknown key",
+        "/objects/2/colour: unknown field \"colour\" (expected one of: name, tag, layer, active, position, rotation, scale, components, children, prefab, set)",
     };
     for (const char* x : expected) EXPECT_NE(all.find(x), std::string::npos) << "missing: " << x << "\nall:\n" << all;
     for (const auto& line : e) EXPECT_EQ(line.find(std::string(CORE_TEST_DATA)), 0u) << line;  // each names its file
@@ -86,9 +88,9 @@ TEST_F(LoaderTest, EveryMistakeOfAFileIsReportedWithItsPathAndTheSceneDoesNotSta
 
 TEST_F(LoaderTest, MalformedJsonAndNewerFormatsAreRefused) {
     EXPECT_FALSE(world.scenes().loadNow("Malformed"));
-    EXPECT_NE(world.scenes().lastErrors().joined().find("malformed JSON"), std::string::npos);
+    EXPECT_NE(world.scenes().lastErrors().joined().find("Malformed.json: /: not valid JSON"), std::string::npos);
     EXPECT_FALSE(world.scenes().loadNow("Future"));
-    EXPECT_NE(world.scenes().lastErrors().joined().find("format 99 is newer than this game understands"), std::string::npos);
+    EXPECT_NE(world.scenes().lastErrors().joined().find("Future.json: /format: format 99 is newer than this build understands (1)"), std::string::npos);
     EXPECT_FALSE(world.scenes().loadScene("NotRegistered"));
 }
 

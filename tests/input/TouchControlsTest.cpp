@@ -1,5 +1,6 @@
 // The touch controls as the hero reads them: the stick, the attack zone (muted while a weapon is
 // drawn), zones shown by index, the look area, and the same names from the desktop devices.
+#include "engine/core/JsonReader.h"
 #include "engine/input/InputState.h"
 #include "engine/input/TouchControls.h"
 #include "engine/input/VirtualInput.h"
@@ -207,9 +208,9 @@ TEST(TouchZones, ReadFromJsonWithClearErrors) {
         {"name": "Attack", "kind": "button", "button": "Fire1", "rect": [0.8, 0.6, 0.2, 0.3],
          "pressedImage": "punch_on", "releasedImage": "punch", "visible": false}
     ])");
-    std::string error;
-    auto zones = touchZonesFromJson(doc, error);
-    ASSERT_TRUE(zones) << error;
+    ErrorList errors;
+    auto zones = touchZonesFromJson(doc, JsonReader("zones.json", errors));
+    ASSERT_TRUE(zones) << errors.joined();
     ASSERT_EQ(zones->size(), 2u);
     EXPECT_EQ((*zones)[0].kind, TouchZoneKind::Stick);
     EXPECT_FLOAT_EQ((*zones)[0].radius, 0.1f);
@@ -221,26 +222,40 @@ TEST(TouchZones, ReadFromJsonWithClearErrors) {
         const char* mustSay;
     };
     const Bad bad[] = {
-        {R"([{"kind": "knob", "rect": [0, 0, 1, 1]}])", "/0/kind"},
-        {R"([{"kind": "button", "rect": [0, 0, 1, 1]}])", "/0/button"},
-        {R"([{"kind": "stick", "rect": [0, 0, 1]}])", "/0/rect"},
-        {R"([{"kind": "stick", "rect": [0, 0, 0, 1]}])", "/0/rect: width and height"},
-        {R"([{"kind": "swipe", "rect": [0, 0, 1, 1], "visble": true}])", "/0/visble: unknown field"},
-        {R"({"kind": "swipe"})", "/: touch zones are a list"},
+        {R"([{"kind": "knob", "rect": [0, 0, 1, 1]}])", "zones.json: /0/kind"},
+        {R"([{"kind": "button", "rect": [0, 0, 1, 1]}])", "zones.json: /0/button"},
+        {R"([{"kind": "stick", "rect": [0, 0, 1]}])", "zones.json: /0/rect"},
+        {R"([{"kind": "stick", "rect": [0, 0, 0, 1]}])", "zones.json: /0/rect: width and height"},
+        {R"([{"kind": "swipe", "rect": [0, 0, 1, 1], "visble": true}])", "zones.json: /0/visble: unknown field \"visble\""},
+        {R"({"kind": "swipe"})", "zones.json: /: touch zones are a list"},
     };
     for (const Bad& b : bad) {
-        std::string why;
-        EXPECT_FALSE(touchZonesFromJson(nlohmann::json::parse(b.text), why)) << b.text;
-        EXPECT_NE(why.find(b.mustSay), std::string::npos) << b.text << " -> " << why;
+        ErrorList why;
+        EXPECT_FALSE(touchZonesFromJson(nlohmann::json::parse(b.text), JsonReader("zones.json", why))) << b.text;
+        ASSERT_EQ(why.size(), 1u) << b.text << " -> " << why.joined();
+        EXPECT_EQ(why[0].rfind(b.mustSay, 0), 0u) << b.text << " -> " << why[0];
     }
+
+    // Every mistake of every zone, not just the first.
+    ErrorList all;
+    EXPECT_FALSE(touchZonesFromJson(nlohmann::json::parse(R"([
+        {"kind": "stick", "rect": [0, 0, 1, 1]},
+        {"kind": "knob", "rect": [0, 0, 1], "visible": "yes"},
+        {"kind": "button", "rect": [0, 0, 1, 1], "radius": "wide"}
+    ])"), JsonReader("zones.json", all)));
+    const char* expected[] = {"zones.json: /1/visible: must be true or false", "zones.json: /1/kind: must be",
+                              "zones.json: /1/rect: must be [x, y, width, height]", "zones.json: /2/radius: must be a number",
+                              "zones.json: /2/button: a button zone needs"};
+    ASSERT_EQ(all.size(), std::size(expected)) << all.joined();
+    for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i].rfind(expected[i], 0), 0u) << all[i];
 }
 
 // A stick with an explicit travel, built from data, as a scene would give it.
 TEST(TouchZones, StickRadiusFromDataIsAFractionOfScreenHeight) {
-    std::string error;
+    ErrorList errors;
     auto zones = touchZonesFromJson(
-        nlohmann::json::parse(R"([{"kind": "stick", "rect": [0, 0, 0.5, 1], "radius": 0.2}])"), error);
-    ASSERT_TRUE(zones) << error;
+        nlohmann::json::parse(R"([{"kind": "stick", "rect": [0, 0, 0.5, 1], "radius": 0.2}])"), JsonReader("zones.json", errors));
+    ASSERT_TRUE(zones) << errors.joined();
     TouchControls tc(*zones);
     InputState in;
     VirtualInput virt;

@@ -126,6 +126,44 @@ TEST(Preferences, SaveWritesReadableFileThatAnotherInstanceReadsBack) {
     EXPECT_TRUE(again.movedAsideTo().empty());
 }
 
+// Files from before the layout number was called "format" say "version": they are the player's
+// progress, so they load, and the next commit writes them back under the current name.
+TEST(Preferences, FileWithTheOldVersionKeyLoadsAndIsWrittenBackWithFormat) {
+    TempDir dir;
+    const auto file = dir / "prefs.json";
+    writeFile(file, "{\"version\": 1, \"comment\": \"mine\", \"values\": {\"UnlockedLevels\": 4, \"CurrentMode\": \"Hard\"}}");
+    LogCapture log;
+    {
+        Preferences prefs(file);
+        EXPECT_TRUE(prefs.movedAsideTo().empty());
+        EXPECT_EQ(prefs.getInt("UnlockedLevels", 1), 4);
+        EXPECT_EQ(prefs.getString("CurrentMode", "Easy"), "Hard");
+        EXPECT_TRUE(prefs.dirty());
+    }
+    EXPECT_EQ(log.count(spdlog::level::warn, {}), 0) << log.dump();
+    json doc = json::parse(readFile(file));
+    EXPECT_EQ(doc["format"], 1);
+    EXPECT_FALSE(doc.contains("version"));
+    EXPECT_EQ(doc["values"]["UnlockedLevels"], 4);
+    EXPECT_EQ(doc["values"]["CurrentMode"], "Hard");
+}
+
+// One look at a bad file names all that is wrong with it, in the one line that says it was kept aside.
+TEST(Preferences, EveryMistakeOfABadFileIsInTheReport) {
+    TempDir dir;
+    const auto file = dir / "prefs.json";
+    writeFile(file, "{\"format\": 1, \"extra\": 1, \"values\": {\"level\": 1.5, \"sound/on\": true, \"big\": 4294967296}}");
+    LogCapture log;
+    Preferences prefs(file);
+    EXPECT_EQ(prefs.movedAsideTo(), dir / "prefs.json.broken-1");
+    const std::string f = file.string() + ": ";
+    EXPECT_EQ(log.count(spdlog::level::warn, {f + "/extra: unknown field \"extra\" (expected one of: format, version, values)",
+                                              f + "/values/level: \"level\" = 1.5, which is neither",
+                                              f + "/values/sound~1on: ", f + "/values/big: ", "32-bit", "kept aside"}),
+              1)
+        << log.dump();
+}
+
 TEST(Preferences, DestructionCommitsPendingWritesIntoNewFolders) {
     TempDir dir;
     const auto file = dir.path() / "not" / "yet" / "there" / "prefs.json";
@@ -382,6 +420,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"TooSmall", "{\"format\": 1, \"values\": {\"level\": -2147483649}}", "32-bit"},
                       BadFile{"UnknownEntry", "{\"format\": 1, \"values\": {}, \"extra\": 1}", "extra"},
                       BadFile{"NewerFormat", "{\"format\": 2, \"values\": {\"level\": 3}}", "newer"},
+                      BadFile{"NewerOldSpelling", "{\"version\": 2, \"values\": {\"level\": 3}}", "/version: format 2 is newer"},
+                      BadFile{"BothSpellings", "{\"format\": 1, \"version\": 1, \"values\": {}}", "old name of \"format\""},
                       BadFile{"FarNewerFormat", "{\"format\": 18446744073709551615, \"values\": {}}", "newer"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 

@@ -1,3 +1,4 @@
+#include "engine/platform/Platform.h"
 #include "engine/platform/Settings.h"
 
 #include "TestSupport.h"
@@ -9,11 +10,16 @@ using namespace platform_test;
 
 namespace {
 const fs::path kFixture = fs::path(PLATFORM_FIXTURES) / "settings.json";
+// The keys the fixture holds, as a game would declare the keys it reads.
+const std::vector<std::string> kLayout = {"store.gameUrl",  "store.makerUrl",     "privacyPolicyUrl",
+                                          "ads.enabled",    "ads.testMode",       "ads.fillRate",
+                                          "ads.retrySeconds", "ads.admob.appId", "ads.admob.units",
+                                          "ads.gameId"};
 }
 
 TEST(Settings, ReadsDottedKeysOfEachType) {
     LogCapture log;
-    Settings s(kFixture);
+    Settings s(kFixture, kLayout);
     ASSERT_TRUE(s.loaded());
     EXPECT_EQ(s.getString("store.gameUrl", ""), "https://example.com/store/ironyard");
     EXPECT_EQ(s.getString("privacyPolicyUrl", ""), "https://example.com/privacy");
@@ -29,7 +35,7 @@ TEST(Settings, ReadsDottedKeysOfEachType) {
 
 TEST(Settings, MissingOrMistypedKeyGivesDefaultAndOneReportPerKey) {
     LogCapture log;
-    Settings s(kFixture);
+    Settings s(kFixture, kLayout);
     struct Case {
         const char* key;
         const char* word;
@@ -51,11 +57,11 @@ TEST(Settings, MissingOrBrokenFileIsOneClearErrorAndDefaults) {
     TempDir dir;
     writeFile(dir / "broken.json", "{\"store\": ");
     writeFile(dir / "array.json", "[1]");
-    for (const auto& [file, word] : {std::pair{dir / "absent.json", "cannot read"},
-                                     std::pair{dir / "broken.json", "not valid JSON"},
-                                     std::pair{dir / "array.json", "not a JSON object"}}) {
+    for (const auto& [file, word] : {std::pair{dir / "absent.json", ": /: cannot open the file"},
+                                     std::pair{dir / "broken.json", ": /: not valid JSON"},
+                                     std::pair{dir / "array.json", ": /: expected an object, got an array"}}) {
         LogCapture log;
-        Settings s(file);
+        Settings s(file, kLayout);
         EXPECT_FALSE(s.loaded());
         EXPECT_EQ(s.getString("store.gameUrl", "def"), "def");
         EXPECT_DOUBLE_EQ(s.getNumber("ads.fillRate", 0.5), 0.5);
@@ -71,7 +77,39 @@ TEST(Settings, NewerFormatIsReportedButKnownKeysStillRead) {
     TempDir dir;
     writeFile(dir / "settings.json", R"({"format": 3, "privacyPolicyUrl": "https://example.com/p"})");
     LogCapture log;
-    Settings s(dir / "settings.json");
+    Settings s(dir / "settings.json", kLayout);
     EXPECT_EQ(s.getString("privacyPolicyUrl", ""), "https://example.com/p");
-    EXPECT_EQ(log.count(spdlog::level::warn, {"format 3", "newer"}), 1) << log.dump();
+    EXPECT_EQ(log.count(spdlog::level::warn, {"/format: format 3", "newer"}), 1) << log.dump();
+}
+
+// A key outside the layout is a typo until proven otherwise: each one is named with the keys that
+// were possible there, and everything else in the file still reads.
+TEST(Settings, KeysOutsideTheLayoutAreReportedAndTheRestStillReads) {
+    TempDir dir;
+    writeFile(dir / "settings.json", R"({"format": 1, "comment": "free text", "privacyPolicyURL": "x",
+        "store": {"gameUrl": "https://example.com/g", "makerUrl": "https://example.com/m", "game/url": 1},
+        "ads": {"admob": {"appId": "id", "units": ["a"], "unit": "b"}, "fillRate": 0.5}})");
+    LogCapture log;
+    Settings s(dir / "settings.json", kLayout);
+    ASSERT_TRUE(s.loaded());
+    const std::string file = (dir / "settings.json").string() + ": ";
+    const std::string expected[] = {
+        file + "/privacyPolicyURL: unknown field \"privacyPolicyURL\" (expected one of: format, store, privacyPolicyUrl, ads)",
+        file + "/ads/admob/unit: unknown field \"unit\" (expected one of: appId, units)",
+        file + "/store/game~1url: unknown field \"game/url\" (expected one of: gameUrl, makerUrl)",
+    };
+    ASSERT_EQ(s.problems().size(), std::size(expected)) << s.problems().joined();
+    for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(s.problems()[i], expected[i]);
+    for (const auto& e : expected) EXPECT_EQ(log.count(spdlog::level::warn, {e}), 1) << log.dump();
+    EXPECT_EQ(s.getString("store.gameUrl", ""), "https://example.com/g");
+    EXPECT_EQ(s.getString("ads.admob.units.0", ""), "a");
+}
+
+// The file the game ships holds exactly the keys the engine and the game read.
+TEST(Settings, ShippedFileFitsTheGamesLayout) {
+    LogCapture log;
+    Settings s(fs::path(IRONYARD_DATA_DIR) / "settings.json", engine::Platform::settingsLayout());
+    EXPECT_TRUE(s.loaded());
+    EXPECT_TRUE(s.problems().empty()) << s.problems().joined();
+    EXPECT_EQ(log.count(spdlog::level::warn, {}), 0) << log.dump();
 }
