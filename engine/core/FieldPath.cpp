@@ -214,17 +214,14 @@ bool writeTarget(const FieldTarget& t, const Json& value, ReadContext& ctx, cons
     if (t.member && !t.member->set) return ctx.error(jsonPath, t.member->name + " is read-only"), false;
     if (!t.member && !t.type)
         return ctx.error(jsonPath, t.component ? "names a component, not one of its fields" : "names an object, not one of its members"), false;
-    Json whole = value;
-    if (t.part >= 0) {
-        // One component: the rest of the value stays as it is.
-        if (!value.is_number()) return ctx.error(jsonPath, "expected a number"), false;
-        FieldTarget all = t;
-        all.part = -1;
-        whole = readTarget(all);
-        whole.at(static_cast<size_t>(t.part)) = value;
-    }
-    if (t.member) return t.member->set(*t.object, whole, ctx, jsonPath);
-    return readJson(*t.type, t.storage, whole, ctx, jsonPath);
+    if (t.part < 0) return t.member ? t.member->set(*t.object, value, ctx, jsonPath) : readJson(*t.type, t.storage, value, ctx, jsonPath);
+    // One component: the rest of the value stays as it is.
+    if (!value.is_number()) return ctx.error(jsonPath, "expected a number"), false;
+    FieldTarget all = t;
+    all.part = -1;
+    Json whole = readTarget(all);
+    whole.at(static_cast<size_t>(t.part)) = value;
+    return writeTarget(all, whole, ctx, jsonPath);
 }
 
 const TypeDesc* targetType(const FieldTarget& t) {

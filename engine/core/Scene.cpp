@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 
 namespace engine {
 
@@ -90,13 +91,17 @@ public:
             o = world_.createObject("Object", parent);
         }
         if (!parent) newRoots_.push_back(o);
+        auto& members = nodeMembers_;  // children are built after these are applied: one list serves
+        members.clear();
         for (auto it = node.begin(); it != node.end(); ++it) {
             static const char* structure[] = {"components", "children", "prefab", "set"};
-            bool ok = objectMember(it.key()) != nullptr;
+            const MemberInfo* m = objectMember(it.key());
+            bool ok = m != nullptr;
             for (const char* k : structure) ok |= it.key() == k;
             if (!ok) error(path + "/" + escape(it.key()), "unknown key (expected one of " + knownKeys() + ")");
+            if (m) members.push_back({m, &it.value()});
         }
-        readMembers(node, o, path);
+        readMembers(members, o, path);
         if (node.contains("components")) {
             const Json& cs = node["components"];
             if (!cs.is_array()) {
@@ -139,6 +144,7 @@ public:
         std::stable_sort(waiting_.begin(), waiting_.end(), [&](const Waiting& a, const Waiting& b) { return depth(a.target.object) < depth(b.target.object); });
         for (auto& w : waiting_) writeTarget(w.target, w.value, *this, w.path);
         waiting_.clear();
+        waitingOn_.clear();
     }
 
     void resolve() {
@@ -197,11 +203,18 @@ private:
             writeTarget(t, value, *this, path);
             return;
         }
-        auto sameSlot = [&](const Waiting& w) { return w.target.object == t.object && w.target.member->slot == t.member->slot; };
-        if (t.part < 0) waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(), sameSlot), waiting_.end());
-        bool behind = std::any_of(waiting_.begin(), waiting_.end(), sameSlot);
-        if (t.member->world || behind) waiting_.push_back({t, value, path});
-        else writeTarget(t, value, *this, path);
+        bool behind = false;
+        if (waitingOn_.count(t.object)) {
+            auto sameSlot = [&](const Waiting& w) { return w.target.object == t.object && w.target.member->slot == t.member->slot; };
+            if (t.part < 0) waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(), sameSlot), waiting_.end());
+            behind = std::any_of(waiting_.begin(), waiting_.end(), sameSlot);
+        }
+        if (t.member->world || behind) {
+            waiting_.push_back({t, value, path});
+            waitingOn_.insert(t.object);
+        } else {
+            writeTarget(t, value, *this, path);
+        }
     }
 
     static std::string escape(const std::string& key) {
@@ -215,16 +228,17 @@ private:
     }
 
 
-    void readMembers(const Json& node, Object* o, const std::string& path) {
-        std::vector<Claim> claims;
-        for (const MemberInfo& m : objectMembers()) {
-            auto it = node.find(m.name);
-            if (it == node.end()) continue;
+    // In the table's order, whatever order the file gives them in.
+    void readMembers(std::vector<std::pair<const MemberInfo*, const Json*>>& members, Object* o, const std::string& path) {
+        std::sort(members.begin(), members.end());
+        auto& claims = nodeClaims_;
+        claims.clear();
+        for (auto [m, value] : members) {
             FieldTarget t;
             t.object = o;
-            t.member = &m;
-            std::string p = path + "/" + m.name;
-            if (claim(claims, t, m.name, p)) write(t, *it, p);
+            t.member = m;
+            std::string p = path + "/" + m->name;
+            if (claim(claims, t, m->name, p)) write(t, *value, p);
         }
     }
 
@@ -355,6 +369,9 @@ private:
     std::vector<PendingRef> refs_;
     std::vector<PendingSet> sets_;
     std::vector<Waiting> waiting_;
+    std::vector<std::pair<const MemberInfo*, const Json*>> nodeMembers_;
+    std::vector<Claim> nodeClaims_;
+    std::unordered_set<const Object*> waitingOn_;
     std::vector<Object*> newRoots_;
 };
 
