@@ -55,8 +55,8 @@ std::string bigScene() {
         for (int c = 0; c < 9; ++c)
             room["children"].push_back({{"name", "Item" + std::to_string(c)},
                                         {"tag", c == 0 ? "destination" : "Untagged"},
-                                        {"position", {0, 0, c * 1.0}},
-                                        {"rotation", {0, c * 10.0, 0}},
+                                        {"localPosition", {0, 0, c * 1.0}},
+                                        {"localRotation", {0, c * 10.0, 0}},
                                         {"components", {{{"type", "Idle"}, {"speed", 2.5}, {"counter", c}}}}});
         objs.push_back(room);
     }

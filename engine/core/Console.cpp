@@ -1,5 +1,6 @@
 #include "engine/core/Console.h"
 
+#include "engine/core/FieldPath.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Text.h"
@@ -22,26 +23,6 @@ Object* findWithComponent(const std::vector<Object*>& list, const std::string& t
     }
     return nullptr;
 }
-
-const char* kObjectMembers[] = {"active", "activeSelf", "position", "localPosition", "rotation", "localRotation", "scale", "name", "tag", "layer", "childCount"};
-
-bool isObjectMember(const std::string& m) {
-    for (const char* k : kObjectMembers)
-        if (m == k) return true;
-    return false;
-}
-
-Json vec3Json(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
-
-// Where a walk through an expression stands.
-struct Cursor {
-    Object* object = nullptr;
-    Component* component = nullptr;
-    const TypeDesc* type = nullptr;
-    void* storage = nullptr;
-    Json plain;  // a value already taken out (object members)
-    bool hasPlain = false;
-};
 
 // Immediate references for `set`: paths resolve against the running world at once.
 class LiveContext : public ReadContext {
@@ -110,26 +91,9 @@ Console::Console(World& world) : world_(world) {
         return true;
     });
     addCommand("set", [](Console& c, const std::string& a, std::string& err) {
-        // The target ends at the first space after its ':' (or after an object member).
-        std::string target, value;
-        size_t colon = a.find(':');
-        size_t split = std::string::npos;
-        if (colon != std::string::npos) {
-            split = a.find(' ', colon);
-        } else {
-            for (const char* m : kObjectMembers) {
-                std::string key = std::string(".") + m + " ";
-                size_t at = a.rfind(key);
-                if (at != std::string::npos) {
-                    split = at + key.size() - 1;
-                    break;
-                }
-            }
-        }
-        if (split == std::string::npos) return err = "set needs PATH:Component.field VALUE", false;
-        target = trim(a.substr(0, split));
-        value = trim(a.substr(split));
-        return c.assign(target, value, err);
+        size_t split = fieldPathEnd(a);
+        if (split == std::string::npos) return err = "set needs PATH:Component.field VALUE or PATH.member VALUE", false;
+        return c.assign(trim(a.substr(0, split)), trim(a.substr(split)), err);
     });
     addCommand("call", [](Console& c, const std::string& a, std::string& err) { return c.callCmd(a, err); });
 }
@@ -197,15 +161,16 @@ bool Console::callCmd(const std::string& a, std::string& err) {
     size_t sp = a.find(' ', colon);
     std::string target = a.substr(0, sp);
     std::string argText = sp == std::string::npos ? std::string() : trim(a.substr(sp));
-    std::string path = target.substr(0, colon);
-    std::string rest = target.substr(colon + 1);
-    size_t dot = rest.find('.');
-    if (dot == std::string::npos) return err = "call needs PATH:Component.Operation", false;
-    std::string compName = rest.substr(0, dot), opName = rest.substr(dot + 1);
-    Object* o = resolveObject(path, err);
+    FieldPath fp;
+    if (!parseFieldPath(target, fp, err)) return false;
+    if (fp.steps.size() != 2 || fp.steps[0].kind != PathStep::Kind::Component || fp.steps[1].kind != PathStep::Kind::Name)
+        return err = "call needs PATH:Component.Operation", false;
+    const std::string& compName = fp.steps[0].name;
+    const std::string& opName = fp.steps[1].name;
+    Object* o = resolveObject(fp.object, err);
     if (!o) return false;
     Component* c = o->getComponent(compName);
-    if (!c) return err = "\"" + path + "\" has no component " + compName, false;
+    if (!c) return err = "\"" + fp.object + "\" has no component " + compName, false;
     const OpInfo* op = c->typeInfo().op(opName);
     if (!op) return err = compName + " has no operation " + opName, false;
     Value arg;
@@ -318,176 +283,6 @@ Object* Console::resolveObject(const std::string& pathIn, std::string& error) {
     return o;
 }
 
-namespace {
-
-// Splits ".a.b[2].c" into steps: "a", "b", "[2]", "c".
-std::vector<std::string> steps(const std::string& s) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '.') {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-        } else if (c == '[') {
-            if (!cur.empty()) out.push_back(cur);
-            cur = "[";
-        } else if (c == ']') {
-            cur += ']';
-            out.push_back(cur);
-            cur.clear();
-        } else if (c == ':') {
-            if (!cur.empty()) out.push_back(cur);
-            cur = ":";
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
-}
-
-bool walk(Console& console, const std::string& expr, Cursor& cur, std::string& err) {
-    // Object part: up to the first ':' (or '@Type' up to '.'/':'), else up to the last '.'.
-    std::string objPath, rest;
-    if (!expr.empty() && expr[0] == '@') {
-        size_t end = expr.find_first_of(".:");
-        objPath = expr.substr(0, end);
-        rest = end == std::string::npos ? std::string() : expr.substr(end);
-    } else {
-        size_t colon = expr.find(':');
-        if (colon != std::string::npos) {
-            objPath = expr.substr(0, colon);
-            rest = expr.substr(colon);
-        } else {
-            // The object is the shortest prefix before a '.' that names one (member chains such as
-            // Hero.position.z follow it); without such a prefix, everything before the last '.'.
-            size_t dot = expr.rfind('.');
-            for (size_t at = expr.find('.'); at != std::string::npos; at = expr.find('.', at + 1)) {
-                if (console.world().findPath(expr.substr(0, at))) {
-                    dot = at;
-                    break;
-                }
-            }
-            if (dot == std::string::npos) {
-                objPath = expr;
-            } else {
-                objPath = expr.substr(0, dot);
-                rest = expr.substr(dot);
-            }
-        }
-    }
-    cur.object = console.resolveObject(objPath, err);
-    if (!cur.object) return false;
-    auto st = steps(rest);
-    for (size_t i = 0; i < st.size(); ++i) {
-        const std::string& s = st[i];
-        if (cur.hasPlain) {
-            // A vector's components: PATH.position.z
-            int axis = s == "x" ? 0 : s == "y" ? 1 : s == "z" ? 2 : -1;
-            if (axis >= 0 && cur.plain.is_array() && cur.plain.size() == 3) {
-                cur.plain = Json(cur.plain[axis]);
-                continue;
-            }
-            return err = "cannot read \"" + s + "\" of a plain value", false;
-        }
-        if (cur.type) {
-            // Following a reference moves on to its object or component.
-            if (cur.type->kind == Kind::ObjectRef || cur.type->kind == Kind::ComponentRef) {
-                Referable* r = HandleTable::instance().get(*cur.type->handleOf(cur.storage));
-                if (!r) return err = "the reference before \"" + s + "\" is empty", false;
-                if (cur.type->kind == Kind::ObjectRef) {
-                    cur = {};
-                    cur.object = static_cast<Object*>(r);
-                } else {
-                    auto* c = static_cast<Component*>(r);
-                    cur = {};
-                    cur.object = &c->object();
-                    cur.component = c;
-                }
-            } else if (s[0] == '[') {
-                if (cur.type->kind != Kind::Array) return err = "\"" + s + "\" indexes something that is not an array", false;
-                size_t idx = std::strtoul(s.c_str() + 1, nullptr, 10);
-                if (idx >= cur.type->size(cur.storage)) return err = "index " + std::to_string(idx) + " is past the end (" + std::to_string(cur.type->size(cur.storage)) + " entries)", false;
-                cur.storage = cur.type->at(cur.storage, idx);
-                cur.type = cur.type->element;
-                continue;
-            } else if ((cur.type->kind == Kind::Vec2 || cur.type->kind == Kind::Vec3 || cur.type->kind == Kind::Vec4 ||
-                        cur.type->kind == Kind::Color) &&
-                       s.size() == 1 && std::string("xyzwrgba").find(s[0]) != std::string::npos) {
-                // A vector's or colour's component: field.y, tint.a
-                Json v = writeJson(*cur.type, cur.storage);
-                size_t axis = std::string(cur.type->kind == Kind::Color ? "rgba" : "xyzw").find(s[0]);
-                if (axis == std::string::npos || axis >= v.size()) return err = "no component \"" + s + "\" here", false;
-                cur.plain = Json(v[axis]);
-                cur.hasPlain = true;
-                cur.type = nullptr;
-                continue;
-            } else if (s == "Count" || s == "Length" || s == "count" || s == "length") {
-                if (cur.type->kind != Kind::Array) return err = "only arrays have a " + s, false;
-                cur.plain = cur.type->size(cur.storage);
-                cur.hasPlain = true;
-                cur.type = nullptr;
-                continue;
-            } else {
-                if (cur.type->kind != Kind::Record) return err = "\"" + s + "\" is not a member of this value", false;
-                const FieldInfo* f = cur.type->field(s);
-                if (!f) return err = "no member \"" + s + "\"", false;
-                cur.storage = f->addr(cur.storage);
-                cur.type = f->type;
-                continue;
-            }
-        }
-        if (s[0] == ':') {
-            std::string type = s.substr(1);
-            if (!TypeRegistry::find(type)) return err = "unknown component \"" + type + "\"", false;
-            Component* c = cur.object->getComponent(type);
-            if (!c) return err = "\"" + cur.object->path() + "\" has no " + type, false;
-            cur.component = c;
-            continue;
-        }
-        if (cur.component) {
-            if (s == "enabled") {
-                cur.plain = cur.component->enabled();
-                cur.hasPlain = true;
-                continue;
-            }
-            const TypeInfo& t = cur.component->typeInfo();
-            const FieldInfo* f = t.field(s);
-            if (!f) {
-                // A component reference's own object members read through.
-                if (isObjectMember(s)) {
-                    cur.component = nullptr;
-                    --i;
-                    continue;
-                }
-                return err = t.name + " has no field \"" + s + "\"", false;
-            }
-            cur.storage = t.fieldAddr(cur.component, *f);
-            cur.type = f->type;
-            cur.component = nullptr;
-            continue;
-        }
-        Object* o = cur.object;
-        if (s == "active") cur.plain = o->activeInHierarchy();
-        else if (s == "activeSelf") cur.plain = o->activeSelf();
-        else if (s == "position") cur.plain = vec3Json(o->position());
-        else if (s == "localPosition") cur.plain = vec3Json(o->localPosition());
-        else if (s == "rotation") cur.plain = vec3Json(o->eulerAngles());
-        else if (s == "localRotation") cur.plain = vec3Json(o->localEulerAngles());
-        else if (s == "scale") cur.plain = vec3Json(o->localScale());
-        else if (s == "name") cur.plain = o->name();
-        else if (s == "tag") cur.plain = o->tag();
-        else if (s == "layer") cur.plain = o->layer();
-        else if (s == "childCount") cur.plain = o->childCount();
-        else return err = "objects have no member \"" + s + "\" (try :Component.field)", false;
-        cur.hasPlain = true;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool Console::evaluate(const std::string& exprIn, Json& out, std::string& error) {
     std::string expr = trim(exprIn);
     if (expr == "time.scale") return out = world_.time().timeScale(), true;
@@ -504,79 +299,33 @@ bool Console::evaluate(const std::string& exprIn, Json& out, std::string& error)
     }
     for (auto& [prefix, fn] : expressions_)
         if (expr.rfind(prefix, 0) == 0) return fn(*this, expr.substr(prefix.size()), out, error);
-    Cursor cur;
-    if (!walk(*this, expr, cur, error)) return false;
-    if (cur.hasPlain) out = cur.plain;
-    else if (cur.type) out = writeJson(*cur.type, cur.storage);
-    else if (cur.component) out = cur.component->object().path() + ":" + cur.component->typeName();
-    else out = cur.object->path();
+    FieldTarget t;
+    if (!walk(expr, t, error)) return false;
+    out = readTarget(t);
     return true;
+}
+
+bool Console::walk(const std::string& expr, FieldTarget& out, std::string& error) {
+    FieldPath fp;
+    if (!parseFieldPath(expr, fp, error)) return false;
+    Object* o = resolveObject(fp.object, error);
+    return o && walkFieldPath(fp, *o, out, error);
 }
 
 bool Console::assign(const std::string& target, const std::string& valueText, std::string& error) {
     Json v = parseLiteral(valueText);
-    // Object members first.
-    size_t dot = target.rfind('.');
-    if (target.find(':') == std::string::npos && dot != std::string::npos) {
-        std::string member = target.substr(dot + 1);
-        Object* o = resolveObject(target.substr(0, dot), error);
-        if (!o) return false;
-        auto vec = [&](Vec3& out) {
-            if (!v.is_array() || v.size() != 3) return error = "expected [x, y, z]", false;
-            for (int i = 0; i < 3; ++i) {
-                if (!v[i].is_number()) return error = "expected [x, y, z]", false;
-                out[i] = v[i].get<float>();
-            }
-            return true;
-        };
-        Vec3 p;
-        if (member == "active" || member == "activeSelf") {
-            if (!v.is_boolean()) return error = "expected true or false", false;
-            o->setActive(v.get<bool>());
-        } else if (member == "position") {
-            if (!vec(p)) return false;
-            o->setPosition(p);
-        } else if (member == "localPosition") {
-            if (!vec(p)) return false;
-            o->setLocalPosition(p);
-        } else if (member == "rotation") {
-            if (!vec(p)) return false;
-            o->setEulerAngles(p);
-        } else if (member == "scale") {
-            if (!vec(p)) return false;
-            o->setLocalScale(p);
-        } else if (member == "name" && v.is_string()) {
-            o->setName(v.get<std::string>());
-        } else if (member == "tag" && v.is_string()) {
-            o->setTag(v.get<std::string>());
-        } else if (member == "layer" && v.is_number_integer()) {
-            o->setLayer(v.get<int>());
-        } else {
-            return error = "cannot set \"" + member + "\" to " + valueText, false;
-        }
-        return true;
-    }
-    // Component.enabled
-    if (target.size() > 8 && target.compare(target.size() - 8, 8, ".enabled") == 0) {
-        Cursor cur;
-        if (walk(*this, target.substr(0, target.size() - 8), cur, error) && cur.component && !cur.type) {
-            if (!v.is_boolean()) return error = "expected true or false", false;
-            cur.component->setEnabled(v.get<bool>());
-            return true;
-        }
-        error.clear();
-    }
-    Cursor cur;
-    if (!walk(*this, target, cur, error)) return false;
-    if (!cur.type || cur.hasPlain) return error = "\"" + target + "\" is not a field", false;
-    if (v.is_string() && cur.type->kind != Kind::String && cur.type->kind != Kind::Enum && cur.type->kind != Kind::Asset &&
-        cur.type->kind != Kind::ObjectRef && cur.type->kind != Kind::ComponentRef && cur.type->kind != Kind::Color)
+    FieldTarget t;
+    if (!walk(target, t, error)) return false;
+    // A bare word reads as text; say so plainly where text cannot go.
+    const TypeDesc* type = targetType(t);
+    if (v.is_string() && type && type->kind != Kind::String && type->kind != Kind::Enum && type->kind != Kind::Asset &&
+        type->kind != Kind::ObjectRef && type->kind != Kind::ComponentRef && type->kind != Kind::Color)
         return error = "\"" + valueText + "\" is not a value for " + target, false;
     ErrorList errs;
     LiveContext ctx(*this);
     ctx.file = "set";
     ctx.errors = &errs;
-    if (!readJson(*cur.type, cur.storage, v, ctx, target) || !errs.empty()) {
+    if (!writeTarget(t, v, ctx, target) || !errs.empty()) {
         error = errs.empty() ? "cannot set " + target : errs.items().front();
         return false;
     }

@@ -13,6 +13,7 @@
 namespace engine {
 
 class World;
+struct FieldTarget;
 
 class Console {
 public:
@@ -67,6 +68,7 @@ private:
     void say(const std::string& s);
     bool expectCmd(const std::string& args, std::string& error, const Line& line);
     bool callCmd(const std::string& args, std::string& error);
+    bool walk(const std::string& expr, FieldTarget& out, std::string& error);
 
     World& world_;
     std::map<std::string, CommandFn> commands_;

@@ -1,12 +1,16 @@
 #include "engine/core/Scene.h"
 
+#include "engine/core/FieldPath.h"
 #include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectMembers.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <unordered_set>
 
 namespace engine {
 
@@ -55,8 +59,17 @@ public:
             o = world_.createObject("Object", parent);
         }
         if (!parent) newRoots_.push_back(o);
-        JsonReader(file, *errors).object(node, path, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children", "prefab", "set"});
-        readHeader(node, o, path);
+        auto& members = nodeMembers_;  // children are built after these are applied: one list serves
+        members.clear();
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            static const char* structure[] = {"components", "children", "prefab", "set", "comment"};
+            const MemberInfo* m = objectMember(it.key());
+            bool ok = m != nullptr;
+            for (const char* k : structure) ok |= it.key() == k;
+            if (!ok) error(path + "/" + escape(it.key()), JsonReader::unknownKeyMessage(it.key(), nodeKeys()));
+            if (m) members.push_back({m, &it.value()});
+        }
+        readMembers(members, o, path);
         if (node.contains("components")) {
             const Json& cs = node["components"];
             if (!cs.is_array()) {
@@ -83,8 +96,23 @@ public:
                 error(s.path, "expected an object of \"Child/Path:Component.field\": value");
                 continue;
             }
-            for (auto it = s.value->begin(); it != s.value->end(); ++it) applySet(s.target, it.key(), it.value(), s.path + "/" + escape(it.key()));
+            std::vector<Claim> claims;
+            for (auto it = s.value->begin(); it != s.value->end(); ++it)
+                applySet(s.target, it.key(), it.value(), s.path + "/" + escape(it.key()), claims);
         }
+    }
+
+    // World positions and rotations, once every parent's own transform is final: parents first.
+    void applyWorldWrites() {
+        auto depth = [](const Object* o) {
+            int d = 0;
+            for (; o->parent(); o = o->parent()) ++d;
+            return d;
+        };
+        std::stable_sort(waiting_.begin(), waiting_.end(), [&](const Waiting& a, const Waiting& b) { return depth(a.target.object) < depth(b.target.object); });
+        for (auto& w : waiting_) writeTarget(w.target, w.value, *this, w.path);
+        waiting_.clear();
+        waitingOn_.clear();
     }
 
     void resolve() {
@@ -106,35 +134,76 @@ private:
         const Json* value;
         std::string path;
     };
+    struct Waiting {
+        FieldTarget target;
+        Json value;
+        std::string path;
+    };
+    // A whole member value given for an object, to catch two keys that set the same thing.
+    struct Claim {
+        Object* object;
+        std::string slot;
+        std::string key;
+    };
+
+    static const std::vector<std::string_view>& nodeKeys() {
+        static const std::vector<std::string_view> keys = [] {
+            std::vector<std::string_view> k;
+            for (const MemberInfo& m : objectMembers())
+                if (m.set) k.push_back(m.name);
+            for (const char* structure : {"components", "children", "prefab", "set"}) k.push_back(structure);
+            return k;
+        }();
+        return keys;
+    }
+
+    bool claim(std::vector<Claim>& claims, const FieldTarget& t, const std::string& key, const std::string& path) {
+        if (!t.member || t.part >= 0) return true;
+        for (const Claim& c : claims)
+            if (c.object == t.object && c.slot == t.member->slot) {
+                error(path, "sets the same as \"" + c.key + "\": give only one of them");
+                return false;
+            }
+        claims.push_back({t.object, t.member->slot, key});
+        return true;
+    }
+
+    // Later writes win. A world-space member waits for the parents (applyWorldWrites), and so does
+    // anything written after it to the same slot, so that the order the file gives is kept.
+    void write(const FieldTarget& t, const Json& value, const std::string& path) {
+        if (!t.member) {
+            writeTarget(t, value, *this, path);
+            return;
+        }
+        bool behind = false;
+        if (waitingOn_.count(t.object)) {
+            auto sameSlot = [&](const Waiting& w) { return w.target.object == t.object && w.target.member->slot == t.member->slot; };
+            if (t.part < 0) waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(), sameSlot), waiting_.end());
+            behind = std::any_of(waiting_.begin(), waiting_.end(), sameSlot);
+        }
+        if (t.member->world || behind) {
+            waiting_.push_back({t, value, path});
+            waitingOn_.insert(t.object);
+        } else {
+            writeTarget(t, value, *this, path);
+        }
+    }
 
     static std::string escape(const std::string& key) { return JsonReader::child("", key).substr(1); }
 
 
-    void readHeader(const Json& node, Object* o, const std::string& path) {
-        if (node.contains("name")) {
-            if (node["name"].is_string()) o->setName(node["name"].get<std::string>());
-            else error(path + "/name", "expected a string");
+    // In the table's order, whatever order the file gives them in.
+    void readMembers(std::vector<std::pair<const MemberInfo*, const Json*>>& members, Object* o, const std::string& path) {
+        std::sort(members.begin(), members.end());
+        auto& claims = nodeClaims_;
+        claims.clear();
+        for (auto [m, value] : members) {
+            FieldTarget t;
+            t.object = o;
+            t.member = m;
+            std::string p = path + "/" + m->name;
+            if (claim(claims, t, m->name, p)) write(t, *value, p);
         }
-        if (node.contains("tag")) {
-            if (node["tag"].is_string()) o->setTag(node["tag"].get<std::string>());
-            else error(path + "/tag", "expected a string");
-        }
-        if (node.contains("layer")) {
-            const Json& l = node["layer"];
-            if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() <= 31) o->setLayer(l.get<int>());
-            else error(path + "/layer", "expected a layer number from 0 to 31");
-        }
-        if (node.contains("active")) {
-            if (node["active"].is_boolean()) o->setActive(node["active"].get<bool>());
-            else error(path + "/active", "expected true or false");
-        }
-        Vec3 v;
-        if (node.contains("position") && readJson(typeOf<Vec3>(), &v, node["position"], *this, path + "/position")) o->setLocalPosition(v);
-        if (node.contains("rotation")) {
-            Quat q;
-            if (readJson(typeOf<Quat>(), &q, node["rotation"], *this, path + "/rotation")) o->setLocalRotation(q);
-        }
-        if (node.contains("scale") && readJson(typeOf<Vec3>(), &v, node["scale"], *this, path + "/scale")) o->setLocalScale(v);
     }
 
     void readComponent(const Json& c, Object* o, const std::string& path) {
@@ -167,81 +236,29 @@ private:
         }
     }
 
-    // "Child/Path:Component.field.sub" or "Child/Path.active" (an empty path is the object itself).
-    void applySet(Object* base, const std::string& key, const Json& value, const std::string& path) {
-        size_t colon = key.find(':');
-        std::string objPath = colon == std::string::npos ? key : key.substr(0, colon);
-        std::string member;
-        if (colon == std::string::npos) {
-            size_t dot = objPath.rfind('.');
-            if (dot == std::string::npos) {
-                error(path, "expected \"Child/Path:Component.field\" or \"Child/Path.active\"");
-                return;
-            }
-            member = objPath.substr(dot + 1);
-            objPath = objPath.substr(0, dot);
+    // "Child/Path:Component.field.sub" or "Child/Path.member" (an empty path is the object itself).
+    void applySet(Object* base, const std::string& key, const Json& value, const std::string& path, std::vector<Claim>& claims) {
+        FieldPath fp;
+        std::string err;
+        if (!parseFieldPath(key, fp, err)) {
+            error(path, err);
+            return;
         }
-        Object* o = objPath.empty() ? base : base->findChild(objPath);
+        Object* o = fp.object.empty() ? base : base->findChild(fp.object);
         if (!o) {
-            error(path, "no object \"" + objPath + "\" in this instance");
+            error(path, "no object \"" + fp.object + "\" in this instance");
             return;
         }
-        if (colon == std::string::npos) {
-            if (member == "active" && value.is_boolean()) o->setActive(value.get<bool>());
-            else if (member == "name" && value.is_string()) o->setName(value.get<std::string>());
-            else if (member == "tag" && value.is_string()) o->setTag(value.get<std::string>());
-            else if (member == "layer" && value.is_number_integer()) o->setLayer(value.get<int>());
-            else if (member == "position") {
-                Vec3 v;
-                if (readJson(typeOf<Vec3>(), &v, value, *this, path)) o->setLocalPosition(v);
-            } else if (member == "rotation") {
-                Quat q;
-                if (readJson(typeOf<Quat>(), &q, value, *this, path)) o->setLocalRotation(q);
-            } else if (member == "scale") {
-                Vec3 v;
-                if (readJson(typeOf<Vec3>(), &v, value, *this, path)) o->setLocalScale(v);
-            } else
-                error(path, "cannot set \"" + member + "\" this way");
+        FieldTarget t;
+        if (!walkFieldPath(fp, *o, t, err)) {
+            error(path, err);
             return;
         }
-        std::string rest = key.substr(colon + 1);
-        size_t dot = rest.find('.');
-        if (dot == std::string::npos) {
-            error(path, "expected Component.field after ':'");
+        if (!t.object->isChildOf(base)) {
+            error(path, "reaches outside this instance");
             return;
         }
-        std::string compName = rest.substr(0, dot);
-        std::string fieldPath = rest.substr(dot + 1);
-        Component* comp = o->getComponent(compName);
-        if (!comp) {
-            error(path, "\"" + o->name() + "\" has no " + compName);
-            return;
-        }
-        if (fieldPath == "enabled") {
-            if (value.is_boolean()) comp->setEnabled(value.get<bool>());
-            else error(path, "expected true or false");
-            return;
-        }
-        const TypeInfo& t = comp->typeInfo();
-        void* storage = t.self(comp);
-        const TypeDesc* type = nullptr;
-        std::vector<FieldInfo> none;
-        const std::vector<FieldInfo>* fields = &t.fields;
-        std::stringstream ss(fieldPath);
-        std::string part;
-        while (std::getline(ss, part, '.')) {
-            const FieldInfo* f = nullptr;
-            for (const auto& fi : *fields)
-                if (fi.name == part) f = &fi;
-            if (!f) {
-                error(path, compName + " has no field \"" + part + "\"");
-                return;
-            }
-            storage = f->addr(storage);
-            type = f->type;
-            fields = type->kind == Kind::Record ? &type->fields : &none;
-        }
-        readJson(*type, storage, value, *this, path);
+        if (claim(claims, t, key, path)) write(t, value, path);
     }
 
     void resolveOne(PendingRef& r) {
@@ -317,6 +334,10 @@ private:
     Object* prefabScope_;
     std::vector<PendingRef> refs_;
     std::vector<PendingSet> sets_;
+    std::vector<Waiting> waiting_;
+    std::vector<std::pair<const MemberInfo*, const Json*>> nodeMembers_;
+    std::vector<Claim> nodeClaims_;
+    std::unordered_set<const Object*> waitingOn_;
     std::vector<Object*> newRoots_;
 };
 
@@ -336,6 +357,7 @@ bool SceneLoader::loadSceneFile(World& world, const std::string& file, ErrorList
     const Json& objs = doc["objects"];
     for (size_t i = 0; i < objs.size(); ++i) b.build(objs[i], nullptr, "/objects/" + std::to_string(i));
     b.applySets();
+    b.applyWorldWrites();
     b.resolve();
     if (errors.size() != before) {
         // Nothing of a broken file stays: it is torn down before anything came alive.
@@ -375,6 +397,7 @@ Object* SceneLoader::loadPrefab(World& world, const std::string& name, ErrorList
     Object* root = b.build(doc["root"], holder, "/root");
     b.setScope(root);  // references inside a prefab are paths from its root
     b.applySets();
+    b.applyWorldWrites();
     b.resolve();
     if (world.building_ > 0) --world.building_;
     if (errors.size() != before || !root) {

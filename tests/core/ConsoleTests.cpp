@@ -111,6 +111,13 @@ TEST_F(ConsoleTest, BadCommandsAreErrorsNamingTheLine) {
         {"wait soon", "wait needs a number of seconds"},
         {"expect GameManager:Recorder.numbers[9] == 1", "index 9 is past the end"},
         {"expect GameManager:Recorder.counter = 2", "expect needs EXPR OP VALUE"},
+        {"expect Guard1.bogus == 1", "objects have no member \"bogus\""},
+        {"expect GameManager:Recorder.numbers[x] == 1", "bad index \"[x]\""},
+        {"expect GameManager:Recorder.offset.w == 1", "no component \"w\" here"},
+        {"set Guard1.childCount 3", "childCount is read-only"},
+        {"set Guard1.layer 40", "expected a layer number from 0 to 31"},
+        {"set Guard1.position here", "\"here\" is not a value for Guard1.position"},
+        {"set Guard1 here", "set needs PATH:Component.field VALUE or PATH.member VALUE"},
     };
     for (const auto& c : cases) {
         Console fresh(world);

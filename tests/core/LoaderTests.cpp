@@ -80,7 +80,7 @@ TEST_F(LoaderTest, EveryMistakeOfAFileIsReportedWithItsPathAndTheSceneDoesNotSta
         "/objects/0/components/1/target: no object at \"Missing/Object\"",
         "/objects/1/prefab: no prefab named \"NoSuchPrefab\"",
         "/objects/2/layer: expected a layer number from 0 to 31",
-        "/objects/2/colour: unknown field \"colour\" (expected one of: name, tag, layer, active, position, rotation, scale, components, children, prefab, set)",
+        "/objects/2/colour: unknown field \"colour\" (expected one of: name, tag, layer, active, activeSelf, localPosition, position, localRotation, rotation, scale, components, children, prefab, set)",
     };
     for (const char* x : expected) EXPECT_NE(all.find(x), std::string::npos) << "missing: " << x << "\nall:\n" << all;
     for (const auto& line : e) EXPECT_EQ(line.find(std::string(CORE_TEST_DATA)), 0u) << line;  // each names its file
