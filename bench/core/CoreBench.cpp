@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
