@@ -1,5 +1,6 @@
 #include "engine/platform/Settings.h"
 
+#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include <cerrno>
@@ -12,7 +13,7 @@ namespace engine {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-Settings::Settings(fs::path file) : file_(std::move(file)) {
+Settings::Settings(fs::path file) : file_(std::move(file)), doc_(std::make_unique<json>()) {
     std::ifstream in(file_, std::ios::binary);
     if (!in) {
         spdlog::error("settings: cannot read {} ({}); every setting takes its built-in default", file_.string(),
@@ -22,20 +23,20 @@ Settings::Settings(fs::path file) : file_(std::move(file)) {
     std::ostringstream buf;
     buf << in.rdbuf();
     try {
-        doc_ = json::parse(buf.str());
+        *doc_ = json::parse(buf.str());
     } catch (const json::parse_error& e) {
         spdlog::error("settings: {} is not valid JSON ({}); every setting takes its built-in default",
                       file_.string(), e.what());
-        doc_ = json();
+        *doc_ = json();
         return;
     }
-    if (!doc_.is_object()) {
+    if (!doc_->is_object()) {
         spdlog::error("settings: {} is not a JSON object; every setting takes its built-in default",
                       file_.string());
-        doc_ = json();
+        *doc_ = json();
         return;
     }
-    if (auto f = doc_.find("format"); f != doc_.end()) {
+    if (auto f = doc_->find("format"); f != doc_->end()) {
         if (!f->is_number_integer())
             spdlog::warn("settings: {}: \"format\" is not a whole number", file_.string());
         else if (f->get<long long>() > kFormat)
@@ -46,9 +47,11 @@ Settings::Settings(fs::path file) : file_(std::move(file)) {
     loaded_ = true;
 }
 
+Settings::~Settings() = default;
+
 const json* Settings::find(const std::string& dottedKey) const {
     if (!loaded_ || dottedKey.empty()) return nullptr;
-    const json* node = &doc_;
+    const json* node = doc_.get();
     size_t start = 0;
     while (true) {
         size_t dot = dottedKey.find('.', start);

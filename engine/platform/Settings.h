@@ -5,10 +5,11 @@
 // of the wrong type is reported in the log and the caller's default is used; nothing throws.
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 
@@ -18,6 +19,7 @@ public:
     static constexpr int kFormat = 1;
 
     explicit Settings(std::filesystem::path file);
+    ~Settings();
 
     std::string getString(const std::string& dottedKey, const std::string& def) const;
     double getNumber(const std::string& dottedKey, double def) const;
@@ -35,7 +37,7 @@ private:
     const nlohmann::json* lookup(const std::string& dottedKey, const char* wanted, bool (*matches)(const nlohmann::json&)) const;
 
     std::filesystem::path file_;
-    nlohmann::json doc_;
+    std::unique_ptr<nlohmann::json> doc_;  // held apart so that includers need no full JSON type
     bool loaded_ = false;
     mutable std::set<std::string> reported_;
 };
