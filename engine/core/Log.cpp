@@ -2,6 +2,7 @@
 
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 
 #include <deque>
 #include <mutex>
@@ -39,7 +40,25 @@ std::shared_ptr<TailSink>& tail() {
     return t;
 }
 
+// A call's format and arguments, formatted by spdlog's own "{}" only once it has decided to log the
+// line, so that a skipped level costs no formatting and a bad argument reaches spdlog's error handler.
+struct Deferred {
+    fmt::string_view format;
+    fmt::format_args args;
+};
+
 }  // namespace
+}  // namespace engine::log
+
+template <>
+struct fmt::formatter<engine::log::Deferred> {
+    constexpr auto parse(format_parse_context& ctx) { return ctx.begin(); }
+    auto format(const engine::log::Deferred& d, format_context& ctx) const { return vformat_to(ctx.out(), d.format, d.args); }
+};
+
+namespace engine::log {
+
+void init() { init(spdlog::level::info); }
 
 void init(spdlog::level::level_enum level) {
     static bool done = false;
@@ -62,5 +81,24 @@ void clearTail() {
     init();
     tail()->clear();
 }
+
+namespace detail {
+void info(fmt::string_view f, fmt::format_args args) {
+    init();
+    spdlog::info("{}", Deferred{f, args});
+}
+void warn(fmt::string_view f, fmt::format_args args) {
+    init();
+    spdlog::warn("{}", Deferred{f, args});
+}
+void error(fmt::string_view f, fmt::format_args args) {
+    init();
+    spdlog::error("{}", Deferred{f, args});
+}
+void debug(fmt::string_view f, fmt::format_args args) {
+    init();
+    spdlog::debug("{}", Deferred{f, args});
+}
+}  // namespace detail
 
 }  // namespace engine::log
