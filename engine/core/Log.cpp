@@ -1,8 +1,9 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/Spdlog.h"
+
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
-#include <spdlog/spdlog.h>
 
 #include <deque>
 #include <mutex>

@@ -1,9 +1,9 @@
 #include "engine/input/VirtualInput.h"
 
+#include "engine/core/Spdlog.h"
 #include "engine/input/InputState.h"
 
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include <cmath>
 #include <fstream>

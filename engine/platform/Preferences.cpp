@@ -1,9 +1,9 @@
 #include "engine/platform/Preferences.h"
 
+#include "engine/core/Spdlog.h"
 #include "engine/platform/DurableFile.h"
 
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include <cerrno>
 #include <cstdlib>
