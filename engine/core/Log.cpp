@@ -84,22 +84,16 @@ void clearTail() {
 }
 
 namespace detail {
-void info(fmt::string_view f, fmt::format_args args) {
+namespace {
+void emit(spdlog::level::level_enum level, fmt::string_view f, fmt::format_args args) {
     init();
-    spdlog::info("{}", Deferred{f, args});
+    spdlog::log(level, "{}", Deferred{f, args});
 }
-void warn(fmt::string_view f, fmt::format_args args) {
-    init();
-    spdlog::warn("{}", Deferred{f, args});
-}
-void error(fmt::string_view f, fmt::format_args args) {
-    init();
-    spdlog::error("{}", Deferred{f, args});
-}
-void debug(fmt::string_view f, fmt::format_args args) {
-    init();
-    spdlog::debug("{}", Deferred{f, args});
-}
+}  // namespace
+void info(fmt::string_view f, fmt::format_args args) { emit(spdlog::level::info, f, args); }
+void warn(fmt::string_view f, fmt::format_args args) { emit(spdlog::level::warn, f, args); }
+void error(fmt::string_view f, fmt::format_args args) { emit(spdlog::level::err, f, args); }
+void debug(fmt::string_view f, fmt::format_args args) { emit(spdlog::level::debug, f, args); }
 }  // namespace detail
 
 }  // namespace engine::log

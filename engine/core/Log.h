@@ -13,7 +13,7 @@ enum level_enum : int;
 
 namespace engine::log {
 
-// Installs the sinks once, at the info level by default; later calls only change the level.
+// Installs the sinks once, at the given level (info by default); later calls change nothing.
 void init();
 void init(spdlog::level::level_enum level);
 // True when any line logged since start (or since clearTail) contains `text`.
