@@ -3,6 +3,7 @@
 #include "engine/anim/AnimModule.h"
 #include "engine/core/CoreComponents.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/input/InputModule.h"

@@ -9,6 +9,7 @@
 #include "engine/input/TouchPad.h"
 
 #include <SDL2/SDL.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "engine/input/InputState.h"
 
+#include "engine/core/Spdlog.h"
 #include "engine/input/KeyNames.h"
 
 #include <SDL2/SDL_error.h>
 #include <SDL2/SDL_mouse.h>
 #include <SDL2/SDL_touch.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>

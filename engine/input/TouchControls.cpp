@@ -1,9 +1,8 @@
 #include "engine/input/TouchControls.h"
 
+#include "engine/core/Spdlog.h"
 #include "engine/input/InputState.h"
 #include "engine/input/VirtualInput.h"
-
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>

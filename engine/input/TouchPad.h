@@ -36,20 +36,7 @@ struct TouchPadZone {
     bool visible = true;
     bool reporting = true;
 
-    static void describe(Describe<TouchPadZone>& d) {
-        d.field("name", &TouchPadZone::name)
-            .field("kind", &TouchPadZone::kind)
-            .field("rect", &TouchPadZone::rect)
-            .field("button", &TouchPadZone::button)
-            .field("axisX", &TouchPadZone::axisX)
-            .field("axisY", &TouchPadZone::axisY)
-            .field("radius", &TouchPadZone::radius)
-            .field("sensitivity", &TouchPadZone::sensitivity)
-            .field("pressedImage", &TouchPadZone::pressedImage)
-            .field("releasedImage", &TouchPadZone::releasedImage)
-            .field("visible", &TouchPadZone::visible)
-            .field("reporting", &TouchPadZone::reporting);
-    }
+    static void describe(Describe<TouchPadZone>& d);
     TouchZone toZone() const;
 };
 
@@ -59,13 +46,7 @@ public:
     // Whether the UI draws the zones before any finger has been seen (a desktop with a mouse).
     bool showOnDesktop = true;
 
-    static void describe(Describe<TouchPad>& d) {
-        d.field("zones", &TouchPad::zones)
-            .field("showOnDesktop", &TouchPad::showOnDesktop)
-            .op("ShowZone", &TouchPad::ShowZone)
-            .op("HideZone", &TouchPad::HideZone)
-            .op("SetAttackReporting", &TouchPad::SetAttackReporting);
-    }
+    static void describe(Describe<TouchPad>& d);
 
     // Operations for scene data and the console.
     void ShowZone(int index) { showZone(index); }

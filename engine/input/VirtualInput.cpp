@@ -1,11 +1,11 @@
 #include "engine/input/VirtualInput.h"
 
+#include "engine/core/Spdlog.h"
 #include "engine/input/InputState.h"
 
 #include "engine/core/JsonReader.h"
 
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include <cmath>
 

@@ -2,6 +2,8 @@
 
 #include "engine/core/Console.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>

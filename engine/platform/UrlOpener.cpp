@@ -1,6 +1,6 @@
 #include "engine/platform/UrlOpener.h"
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Spdlog.h"
 
 #include <algorithm>
 #include <cctype>

@@ -18,9 +18,7 @@ struct FigureBone {
     std::string bone;
     Vec3 rotation{0, 0, 0};
 
-    static void describe(Describe<FigureBone>& d) {
-        d.field("bone", &FigureBone::bone).field("rotation", &FigureBone::rotation);
-    }
+    static void describe(Describe<FigureBone>& d);
 };
 
 class Figure : public Component {
@@ -48,28 +46,7 @@ public:
     std::vector<FigureBone> pose;
     bool ragdoll = false;
 
-    static void describe(Describe<Figure>& d) {
-        d.field("pelvisSize", &Figure::pelvisSize)
-            .field("torsoSize", &Figure::torsoSize)
-            .field("headSize", &Figure::headSize)
-            .field("upperArm", &Figure::upperArm)
-            .field("lowerArm", &Figure::lowerArm)
-            .field("upperLeg", &Figure::upperLeg)
-            .field("lowerLeg", &Figure::lowerLeg)
-            .field("shoeSize", &Figure::shoeSize)
-            .field("skinColor", &Figure::skinColor)
-            .field("topColor", &Figure::topColor)
-            .field("bottomColor", &Figure::bottomColor)
-            .field("shoesColor", &Figure::shoesColor)
-            .field("skinTexture", &Figure::skinTexture)
-            .field("topTexture", &Figure::topTexture)
-            .field("bottomTexture", &Figure::bottomTexture)
-            .field("shoesTexture", &Figure::shoesTexture)
-            .field("emission", &Figure::emission)
-            .field("highlight", &Figure::highlight)
-            .field("pose", &Figure::pose)
-            .field("ragdoll", &Figure::ragdoll);
-    }
+    static void describe(Describe<Figure>& d);
 };
 
 }  // namespace engine

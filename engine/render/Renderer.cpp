@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/core/Spdlog.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/GlMesh.h"
 #include "engine/render/GlProgram.h"
@@ -11,7 +12,6 @@
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
-#include <spdlog/spdlog.h>
 #include <stb_image_write.h>
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 #include "engine/render/Window.h"
 
+#include "engine/core/Spdlog.h"
+
 #include <epoxy/gl.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cstdlib>

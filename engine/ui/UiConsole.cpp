@@ -1,5 +1,7 @@
 #include "engine/core/Console.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 #include "engine/ui/Button.h"

@@ -310,4 +310,18 @@ void HeroCtrl::setInt(const char* name, int value) {
 bool HeroCtrl::getBool(const char* name) const { return a && a->getBool(name); }
 bool HeroCtrl::inTransition() const { return a && a->isInTransition(0); }
 
+void HeroCtrl::Weapons::describe(engine::Describe<Weapons>& d) {
+    d.field("sword_Hand", &Weapons::sword_Hand)
+        .field("sword_Holster", &Weapons::sword_Holster)
+        .field("rifle_Hand", &Weapons::rifle_Hand)
+        .field("rifle_Holster", &Weapons::rifle_Holster);
+}
+
+void HeroCtrl::AnimControllers::describe(engine::Describe<AnimControllers>& d) {
+    d.field("baseC", &AnimControllers::baseC)
+        .field("climb", &AnimControllers::climb)
+        .field("swim", &AnimControllers::swim)
+        .field("fly", &AnimControllers::fly);
+}
+
 }  // namespace game

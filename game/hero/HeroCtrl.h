@@ -35,12 +35,7 @@ public:
         engine::Ref<engine::Object> sword_Holster;
         engine::Ref<engine::Object> rifle_Hand;
         engine::Ref<engine::Object> rifle_Holster;
-        static void describe(engine::Describe<Weapons>& d) {
-            d.field("sword_Hand", &Weapons::sword_Hand)
-                .field("sword_Holster", &Weapons::sword_Holster)
-                .field("rifle_Hand", &Weapons::rifle_Hand)
-                .field("rifle_Holster", &Weapons::rifle_Holster);
-        }
+        static void describe(engine::Describe<Weapons>& d);
     };
 
     // One animation controller per locomotion mode; a missing one blocks the change into that mode.
@@ -49,12 +44,7 @@ public:
         engine::AssetRef<const engine::AnimatorController> climb;
         engine::AssetRef<const engine::AnimatorController> swim;
         engine::AssetRef<const engine::AnimatorController> fly;
-        static void describe(engine::Describe<AnimControllers>& d) {
-            d.field("baseC", &AnimControllers::baseC)
-                .field("climb", &AnimControllers::climb)
-                .field("swim", &AnimControllers::swim)
-                .field("fly", &AnimControllers::fly);
-        }
+        static void describe(engine::Describe<AnimControllers>& d);
     };
 
     // What the last ray cast found; the object is held weakly so a destroyed floor reads empty.
