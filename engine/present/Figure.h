@@ -1,5 +1,6 @@
 #pragma once
-// A character built of primitives: pelvis, spine (torso), head, two-part arms and legs, shoes.
+// A character: one smooth skinned mesh generated from its skeleton (see FigureMesh.h), dressed by
+// its look. The skeleton: pelvis, spine (torso), head, two-part arms and legs, shoes.
 // The object's origin is between the feet, facing +z. It is posed from the object's Animator
 // when there is one (bone rotations, foot IK goals, look-at), else from `pose` (a designer's
 // still pose), else it stands. While `ragdoll` is on the figure draws nothing itself: the
@@ -44,6 +45,9 @@ public:
     std::string skinTexture, topTexture, bottomTexture, shoesTexture;
     Color emission{0, 0, 0, 1};
     bool highlight = false;
+    // A look in data/looks ("Guard", "Police", ...): its colours, hair, headwear, glasses and gear
+    // dress the figure; the textures above, when set, still win. Empty: the colours above, short hair.
+    std::string look;
 
     std::vector<FigureBone> pose;
     bool ragdoll = false;
@@ -67,6 +71,7 @@ public:
             .field("shoesTexture", &Figure::shoesTexture)
             .field("emission", &Figure::emission)
             .field("highlight", &Figure::highlight)
+            .field("look", &Figure::look)
             .field("pose", &Figure::pose)
             .field("ragdoll", &Figure::ragdoll);
     }
