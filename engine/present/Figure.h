@@ -46,7 +46,8 @@ public:
     Color emission{0, 0, 0, 1};
     bool highlight = false;
     // A look in data/looks ("Guard", "Police", ...): its colours, hair, headwear, glasses and gear
-    // dress the figure; the textures above, when set, still win. Empty: the colours above, short hair.
+    // dress the figure; a part whose texture is set above (the shop's outfit) keeps that texture
+    // and its colour above. Empty: the colours above, short hair.
     std::string look;
 
     std::vector<FigureBone> pose;

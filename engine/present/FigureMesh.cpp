@@ -194,10 +194,6 @@ FigureLook lookFromFigure(const Figure& f) {
 
 std::vector<Material> figureMaterials(const Figure& f, const FigureLook& look,
                                       const std::function<int(const std::string&)>& texture) {
-    auto pick = [&](const std::string& own, const std::string& looks) -> int {
-        const std::string& name = own.empty() ? looks : own;
-        return name.empty() ? 0 : texture(name);
-    };
     std::vector<Material> out(kFigureSectionCount);
     auto set = [&](FigureSection s, const Color& c, int tex = 0) {
         Material& m = out[static_cast<size_t>(s)];
@@ -206,10 +202,17 @@ std::vector<Material> figureMaterials(const Figure& f, const FigureLook& look,
         m.emission = f.emission;
         m.highlight = f.highlight;
     };
-    set(FigureSection::Skin, look.skinColor, pick(f.skinTexture, look.skinTexture));
-    set(FigureSection::Top, look.topColor, pick(f.topTexture, look.topTexture));
-    set(FigureSection::Bottom, look.bottomColor, pick(f.bottomTexture, look.bottomTexture));
-    set(FigureSection::Shoes, look.shoesColor, pick(f.shoesTexture, look.shoesTexture));
+    // A part whose texture is set on the figure (the shop's outfit) is dressed by the figure: its
+    // colour tints its texture; otherwise the look's colour and texture.
+    auto cloth = [&](FigureSection s, const std::string& ownTex, const Color& ownColor, const std::string& lookTex,
+                     const Color& lookColor) {
+        if (!ownTex.empty()) return set(s, ownColor, texture(ownTex));
+        set(s, lookColor, lookTex.empty() ? 0 : texture(lookTex));
+    };
+    cloth(FigureSection::Skin, f.skinTexture, f.skinColor, look.skinTexture, look.skinColor);
+    cloth(FigureSection::Top, f.topTexture, f.topColor, look.topTexture, look.topColor);
+    cloth(FigureSection::Bottom, f.bottomTexture, f.bottomColor, look.bottomTexture, look.bottomColor);
+    cloth(FigureSection::Shoes, f.shoesTexture, f.shoesColor, look.shoesTexture, look.shoesColor);
     set(FigureSection::Hair, look.hairColor);
     set(FigureSection::EyeWhite, Color(0.95f, 0.94f, 0.9f, 1));
     set(FigureSection::Eye, look.eyeColor);
@@ -253,7 +256,7 @@ std::shared_ptr<SkinnedMeshData> buildFigureMesh(const Figure& fg, const FigureL
         torso.push_back(level(hips.y - 0.12f, px * 1.08f, pz * 1.15f, -0.2f));
     }
     for (auto [f, sx, sz] : {std::array<float, 3>{-0.05f, 0.86f, 0.86f}, {0.2f, 0.88f, 0.9f}, {0.5f, 0.95f, 1.0f},
-                             {0.75f, 1.0f, 1.0f}, {0.9f, 0.96f, 0.86f}, {0.98f, 0.62f, 0.62f}})
+                             {0.75f, 1.02f, 1.0f}, {0.9f, 1.04f, 0.88f}, {0.98f, 0.7f, 0.62f}})
         torso.push_back(level(spine.y + f * ty, tx * sx, tz * sz, f));
     WeightFn topWeights = torsoWeights;
     if (look.coat) {
@@ -307,7 +310,7 @@ std::shared_ptr<SkinnedMeshData> buildFigureMesh(const Figure& fg, const FigureL
             sleeve.push_back(L1 + 0.03f);
         }
         auto rs = limbRings(frame(up), frame(low), L1, L2, r0 * 1.08f, r1 * 1.12f, r2 * 1.15f, sleeve);
-        mb.tube(S::Top, rs, false, false, w);
+        mb.tube(S::Top, rs, true, false, w);  // the rounded start is the shoulder
         if (!longSleeve) {
             std::vector<float> bare{L1 - j, L1 - j / 3, L1 + j / 3, L1 + j, L1 + 0.5f * L2, L1 + L2};
             mb.tube(S::Skin, limbRings(frame(up), frame(low), L1, L2, r0, r1, r2, bare), false, false, w);
@@ -344,7 +347,7 @@ std::shared_ptr<SkinnedMeshData> buildFigureMesh(const Figure& fg, const FigureL
     mb.ellipsoid(S::Mouth, face(0, -0.058f * q) - Vec3(0, 0, 0.004f * q), upright, Vec3(0.031f, 0.0075f, 0.01f) * q, onHead);
 
     if (look.hair == FigureHair::Short && look.headwear != FigureHeadwear::Beanie)
-        mb.ellipsoid(S::Hair, hc + Vec3(0, 0.01f * q, -0.012f * q), tilted(-35), hr * 1.07f, onHead, -12, 90);
+        mb.ellipsoid(S::Hair, hc + Vec3(0, 0.008f * q, -0.004f * q), tilted(-35), hr * 1.08f, onHead, -12, 90);
     switch (look.headwear) {
         case FigureHeadwear::None: break;
         case FigureHeadwear::Cap:

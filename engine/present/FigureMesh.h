@@ -25,8 +25,8 @@ std::vector<Mat4> figureSkinMatrices(const Figure& figure, const Mat4& root, con
 // The look a figure without a `look` wears: its own colours and textures, short hair.
 FigureLook lookFromFigure(const Figure& figure);
 
-// Materials for the sections: the look's colours; a texture set on the figure (the shop's) wins
-// over the look's. `texture` turns a texture name into a renderer id.
+// Materials for the sections: the look's colours and textures, except that a part whose texture is
+// set on the figure (the shop's outfit) takes the figure's texture and colour. `texture` turns a texture name into a renderer id.
 std::vector<Material> figureMaterials(const Figure& figure, const FigureLook& look,
                                       const std::function<int(const std::string&)>& texture);
 

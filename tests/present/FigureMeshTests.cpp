@@ -197,7 +197,8 @@ TEST(FigureMesh, VerticesFollowTheirBonesAndJointsBlend) {
     }
 }
 
-// The look dresses the figure; textures set on the figure itself (the shop's outfit) still win.
+// The look dresses the figure; a part textured on the figure itself (the shop's outfit) keeps the
+// figure's texture and tint.
 TEST(FigureMesh, MaterialsComeFromTheLookAndTheShopsTexturesWin) {
     Figure figure;
     FigureLook look = shipped("InmateStriped");
@@ -213,6 +214,8 @@ TEST(FigureMesh, MaterialsComeFromTheLookAndTheShopsTexturesWin) {
     auto at = [&](FigureSection s) { return m[static_cast<size_t>(s)]; };
     EXPECT_EQ(asked.at(static_cast<size_t>(at(FigureSection::Top).mainTexture - 1)), "TopStripes");
     EXPECT_EQ(asked.at(static_cast<size_t>(at(FigureSection::Bottom).mainTexture - 1)), "BottomDenim");
+    EXPECT_EQ(at(FigureSection::Bottom).color, figure.bottomColor) << "the shop's part keeps the figure's tint";
+    EXPECT_EQ(at(FigureSection::Top).color, look.topColor);
     EXPECT_EQ(at(FigureSection::Headwear).color, look.headwearColor);
     EXPECT_EQ(at(FigureSection::Skin).color, look.skinColor);
     EXPECT_EQ(at(FigureSection::Shoes).mainTexture, 0);
