@@ -122,8 +122,8 @@ const FigureLook& RenderModule::lookOf(World& world, const Figure& figure) {
         }
         if (it->second) return *it->second;
     }
-    ownLook_ = std::make_shared<FigureLook>(lookFromFigure(figure));
-    return *ownLook_;
+    ownLook_ = lookFromFigure(figure);
+    return ownLook_;
 }
 
 std::shared_ptr<SkinnedMeshData> RenderModule::figureMesh(World& world, const Figure& f) {

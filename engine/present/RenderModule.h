@@ -9,6 +9,7 @@
 // Objects carried by a moving body are drawn between the body's last two physics poses, so motion
 // stays smooth when frames and physics steps do not line up.
 #include "engine/core/World.h"
+#include "engine/present/FigureLook.h"
 #include "engine/render/FrameView.h"
 
 #include <functional>
@@ -23,7 +24,6 @@ class Camera;
 class Console;
 class Figure;
 class Renderer;
-struct FigureLook;
 struct SkinnedMeshData;
 
 class RenderModule : public Module {
@@ -60,7 +60,8 @@ public:
     int textureId(World& world, const std::string& name);
 
     // The look a figure wears: its `look` file (read once; a bad one is reported once and the
-    // figure's own colours are used), or the figure's colours.
+    // figure's own colours are used), or the figure's colours. The latter is valid until the next
+    // call.
     const FigureLook& lookOf(World& world, const Figure& figure);
 
 private:
@@ -79,7 +80,7 @@ private:
     std::unordered_map<std::string, int> textures_;
     std::unordered_map<std::string, std::shared_ptr<FigureLook>> looks_;
     std::unordered_map<const Figure*, FigureMeshCache> figureMeshes_;
-    std::shared_ptr<FigureLook> ownLook_;
+    FigureLook ownLook_;  // the last look made from a figure's own colours
     bool smoothBodies_ = true;
 };
 
