@@ -1,5 +1,6 @@
 #pragma once
-// A character built of primitives: pelvis, spine (torso), head, two-part arms and legs, shoes.
+// A character: one smooth skinned mesh generated from its skeleton (see FigureMesh.h), dressed by
+// its look. The skeleton: pelvis, spine (torso), head, two-part arms and legs, shoes.
 // The object's origin is between the feet, facing +z. It is posed from the object's Animator
 // when there is one (bone rotations, foot IK goals, look-at), else from `pose` (a designer's
 // still pose), else it stands. While `ragdoll` is on the figure draws nothing itself: the
@@ -42,6 +43,10 @@ public:
     std::string skinTexture, topTexture, bottomTexture, shoesTexture;
     Color emission{0, 0, 0, 1};
     bool highlight = false;
+    // A look in data/looks ("Guard", "Police", ...): its colours, hair, headwear, glasses and gear
+    // dress the figure; a part whose texture is set above (the shop's outfit) keeps that texture
+    // and its colour above. Empty: the colours above, short hair.
+    std::string look;
 
     std::vector<FigureBone> pose;
     bool ragdoll = false;

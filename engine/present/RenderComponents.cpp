@@ -48,6 +48,7 @@ void Figure::describe(Describe<Figure>& d) {
         .field("shoesTexture", &Figure::shoesTexture)
         .field("emission", &Figure::emission)
         .field("highlight", &Figure::highlight)
+        .field("look", &Figure::look)
         .field("pose", &Figure::pose)
         .field("ragdoll", &Figure::ragdoll);
 }

@@ -6,6 +6,8 @@
 #include "engine/present/CapturePath.h"
 #include "engine/present/Figure.h"
 #include "engine/present/FigureBuilder.h"
+#include "engine/present/FigureLook.h"
+#include "engine/present/FigureMesh.h"
 #include "engine/present/FigurePose.h"
 #include "engine/present/BoneAttachment.h"
 #include "engine/present/Light.h"
@@ -105,6 +107,39 @@ int RenderModule::textureId(World& world, const std::string& name) {
     return id;
 }
 
+const FigureLook& RenderModule::lookOf(World& world, const Figure& figure) {
+    if (!figure.look.empty()) {
+        auto it = looks_.find(figure.look);
+        if (it == looks_.end()) {
+            auto look = std::make_shared<FigureLook>();
+            ErrorList errors;
+            if (!loadFigureLook(world.env().dataDir, figure.look, *look, errors)) {
+                log::warn("figure '{}': look '{}' cannot be used, drawing the figure's own colours:\n{}", figure.object().name(),
+                          figure.look, errors.joined());
+                look = nullptr;
+            }
+            it = looks_.emplace(figure.look, look).first;
+        }
+        if (it->second) return *it->second;
+    }
+    ownLook_ = lookFromFigure(figure);
+    return ownLook_;
+}
+
+std::shared_ptr<SkinnedMeshData> RenderModule::figureMesh(World& world, const Figure& f) {
+    std::vector<float> key{f.pelvisSize.x, f.pelvisSize.y, f.pelvisSize.z, f.torsoSize.x, f.torsoSize.y, f.torsoSize.z,
+                           f.headSize,     f.upperArm.x,   f.upperArm.y,   f.lowerArm.x,  f.lowerArm.y,  f.upperLeg.x,
+                           f.upperLeg.y,   f.lowerLeg.x,   f.lowerLeg.y,   f.shoeSize.x,  f.shoeSize.y,  f.shoeSize.z};
+    FigureMeshCache& c = figureMeshes_[&f];
+    c.seen = true;
+    if (!c.mesh || c.key != key || c.look != f.look) {
+        c.key = std::move(key);
+        c.look = f.look;
+        c.mesh = buildFigureMesh(f, lookOf(world, f));
+    }
+    return c.mesh;
+}
+
 void RenderModule::buildFrameView(World& world, FrameView& out) {
     out.clear();
     const Environment& env = world.env();
@@ -150,10 +185,16 @@ void RenderModule::buildFrameView(World& world, FrameView& out) {
             item.material.unlit = mat.unlit;
             out.items.push_back(item);
         }
+        for (auto& [figure, cached] : figureMeshes_) cached.seen = false;
         for (Figure* f : world.findComponents<Figure>()) {
             if (!f->isActiveAndEnabled() || f->ragdoll) continue;
-            buildFigure(*f, smooth.place(f->object()), figurePoseOf(*f), texture, out.items);
+            SkinnedDrawItem item;
+            item.mesh = figureMesh(world, *f);
+            item.bones = figureSkinMatrices(*f, smooth.place(f->object()), figurePoseOf(*f));
+            item.materials = figureMaterials(*f, lookOf(world, *f), texture);
+            out.skinned.push_back(std::move(item));
         }
+        std::erase_if(figureMeshes_, [](const auto& entry) { return !entry.second.seen; });
         for (LineRenderer* l : world.findComponents<LineRenderer>()) {
             if (!l->isActiveAndEnabled() || l->points.size() < 2) continue;
             out.lines.push_back({l->worldPoints(), l->width, l->color, l->loop});

@@ -3,6 +3,9 @@
 // lights, mesh renderers, line renderers, texts, UI widgets) are turned into this each frame, so
 // the renderer never reaches into the object model and headless runs can build and inspect it too.
 #include "engine/core/Math.h"
+#include "engine/render/SkinnedMesh.h"
+
+#include <memory>
 
 #include <string>
 #include <variant>
@@ -54,6 +57,14 @@ struct DrawItem {
     Primitive primitive = Primitive::Box;
     Mat4 model{1.0f};
     Material material{};
+};
+
+// A skinned mesh posed by its bones: each skinning matrix takes a bind-pose vertex to the world.
+// One material per section of the mesh; sections without one draw with the last.
+struct SkinnedDrawItem {
+    std::shared_ptr<const SkinnedMeshData> mesh;
+    std::vector<Mat4> bones;
+    std::vector<Material> materials;
 };
 
 // Drawn as a camera-facing ribbon; unlit.
@@ -115,12 +126,14 @@ struct FrameView {
     Color ambient{0.21f, 0.23f, 0.26f, 1};
     DirectionalLightView light{};
     std::vector<DrawItem> items;
+    std::vector<SkinnedDrawItem> skinned;
     std::vector<LineStrip> lines;
     std::vector<Text3D> texts;
     std::vector<OverlayItem> overlay;
 
     void clear() {
         items.clear();
+        skinned.clear();
         lines.clear();
         texts.clear();
         overlay.clear();

@@ -82,4 +82,8 @@ void GlProgram::set(const char* name, const Mat4& m) {
     glUniformMatrix4fv(location(name), 1, GL_FALSE, glm::value_ptr(m));
 }
 
+void GlProgram::set(const char* name, const Mat4* m, int count) {
+    if (count > 0) glUniformMatrix4fv(location(name), count, GL_FALSE, glm::value_ptr(m[0]));
+}
+
 }  // namespace engine

@@ -25,6 +25,8 @@ public:
     void set(const char* name, const Vec4& v);
     void set(const char* name, const glm::mat3& m);
     void set(const char* name, const Mat4& m);
+    // A uniform array of matrices, from its first element.
+    void set(const char* name, const Mat4* m, int count);
 
 private:
     GlProgram() = default;

@@ -4,6 +4,7 @@
 #include "engine/render/FontAtlas.h"
 #include "engine/render/GlMesh.h"
 #include "engine/render/GlProgram.h"
+#include "engine/render/GlSkinnedMesh.h"
 #include "engine/render/Projection.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/SpriteBatch.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -40,6 +42,13 @@ void enableBlending() {
 struct Renderer::Impl {
     std::unique_ptr<GlProgram> lit;
     std::unique_ptr<GlProgram> sprite;
+    std::unique_ptr<GlProgram> skinnedLit;
+    // Uploaded skinned meshes by their CPU data; dropped once no view holds that data any more.
+    struct SkinnedUpload {
+        std::weak_ptr<const SkinnedMeshData> source;
+        std::unique_ptr<GlSkinnedMesh> mesh;
+    };
+    std::unordered_map<const SkinnedMeshData*, SkinnedUpload> skinnedMeshes;
     std::array<std::unique_ptr<GlMesh>, 6> meshes;
     TextureStore textures;
     std::unique_ptr<FontAtlas> font;
@@ -68,6 +77,8 @@ struct Renderer::Impl {
 
     void draw(const FrameView& view, int width, int height, int scale);
     void drawItems(const FrameView& view, const Mat4& viewProj);
+    void drawSkinned(const FrameView& view, const Mat4& viewProj);
+    const GlSkinnedMesh& skinnedMesh(const std::shared_ptr<const SkinnedMeshData>& data);
     void drawLines(const FrameView& view, const Mat4& viewProj);
     void drawWorldTexts(const FrameView& view, const Mat4& viewProj);
     void drawOverlay(const FrameView& view, int width, int height, int scale);
@@ -91,6 +102,7 @@ void Renderer::Impl::draw(const FrameView& view, int width, int height, int scal
                        static_cast<GLsizei>(vp.w));
             Mat4 viewProj = projectionMatrix(view.camera, vp.z / vp.w) * viewMatrix(view.camera);
             drawItems(view, viewProj);
+            drawSkinned(view, viewProj);
             drawLines(view, viewProj);
             drawWorldTexts(view, viewProj);
         }
@@ -155,6 +167,64 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj) {
         for (const DrawItem* item : blended) drawOne(*item);
         glDepthMask(GL_TRUE);
     }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+}
+
+const GlSkinnedMesh& Renderer::Impl::skinnedMesh(const std::shared_ptr<const SkinnedMeshData>& data) {
+    auto it = skinnedMeshes.find(data.get());
+    // A new mesh may reuse the address of a freed one: the weak pointer tells them apart.
+    if (it != skinnedMeshes.end() && it->second.source.lock() == data) return *it->second.mesh;
+    for (auto i = skinnedMeshes.begin(); i != skinnedMeshes.end();)
+        i = i->second.source.expired() ? skinnedMeshes.erase(i) : std::next(i);
+    SkinnedUpload& up = skinnedMeshes[data.get()];
+    up.source = data;
+    up.mesh = std::make_unique<GlSkinnedMesh>(*data);
+    return *up.mesh;
+}
+
+void Renderer::Impl::drawSkinned(const FrameView& view, const Mat4& viewProj) {
+    if (view.skinned.empty()) return;
+    skinnedLit->use();
+    skinnedLit->set("uViewProj", viewProj);
+    skinnedLit->set("uAmbient", rgb(view.ambient));
+    Vec3 dir = view.light.direction;
+    dir = glm::length(dir) > 1e-6f ? glm::normalize(dir) : Vec3(0, -1, 0);
+    skinnedLit->set("uLightDir", dir);
+    skinnedLit->set("uLightColor", view.light.enabled ? rgb(view.light.color) * view.light.intensity : Vec3(0));
+    skinnedLit->set("uCameraPos", view.camera.position);
+    skinnedLit->set("uTex", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    std::array<Mat4, kMaxSkinBones> bones;
+    for (const SkinnedDrawItem& item : view.skinned) {
+        if (!item.mesh || item.mesh->indices.empty() || item.materials.empty()) continue;
+        const size_t n = std::min(item.bones.size(), bones.size());
+        bones.fill(Mat4(1.0f));
+        std::copy_n(item.bones.begin(), n, bones.begin());
+        // Outward faces wind clockwise on screen in this left-handed world, as for the primitives;
+        // a figure mirrored by its object's scale flips that.
+        float det = n ? glm::determinant(glm::mat3(bones[0])) : 1.0f;
+        glFrontFace(det >= 0 ? GL_CW : GL_CCW);
+        skinnedLit->set("uBones", bones.data(), kMaxSkinBones);
+        const GlSkinnedMesh& mesh = skinnedMesh(item.mesh);
+        mesh.bind();
+        for (size_t s = 0; s < item.mesh->sections.size(); ++s) {
+            const Material& m = item.materials[std::min(s, item.materials.size() - 1)];
+            skinnedLit->set("uColor", rgba(m.color));
+            skinnedLit->set("uEmission", rgb(m.emission));
+            skinnedLit->set("uHighlight", m.highlight ? 1 : 0);
+            skinnedLit->set("uUnlit", m.unlit ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D, textures.glName(m.mainTexture));
+            mesh.drawSection(item.mesh->sections[s]);
+        }
+    }
+    glBindVertexArray(vao);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
 }
@@ -288,6 +358,8 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error) {
     if (!im.lit) return nullptr;
     im.sprite = GlProgram::build(shaders::kSpriteVertex, shaders::kSpriteFragment, error);
     if (!im.sprite) return nullptr;
+    im.skinnedLit = GlProgram::build(shaders::kSkinnedVertex, shaders::kLitFragment, error);
+    if (!im.skinnedLit) return nullptr;
     for (Primitive p : {Primitive::Box, Primitive::Sphere, Primitive::Capsule, Primitive::Cylinder, Primitive::Plane,
                         Primitive::Quad}) {
         im.meshes[static_cast<size_t>(p)] = std::make_unique<GlMesh>(buildPrimitiveMesh(p));

@@ -1,5 +1,5 @@
 #pragma once
-// GLSL 3.30 sources of the renderer's two programs.
+// GLSL 3.30 sources of the renderer's programs.
 
 namespace engine::shaders {
 
@@ -54,6 +54,30 @@ void main() {
         color += albedo.rgb * 0.75 + vec3(1.0, 0.9, 0.55) * rim * 0.8;
     }
     fragColor = vec4(color, albedo.a);
+}
+)";
+
+// Linear blend skinning: up to four bones per vertex, their matrices already carrying the object to
+// the world. Feeds the lit fragment stage with the same varyings as kLitVertex.
+inline constexpr const char* kSkinnedVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aBones;
+layout(location = 4) in vec4 aWeights;
+uniform mat4 uBones[32];
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vUv;
+void main() {
+    mat4 skin = uBones[int(aBones.x)] * aWeights.x + uBones[int(aBones.y)] * aWeights.y +
+                uBones[int(aBones.z)] * aWeights.z + uBones[int(aBones.w)] * aWeights.w;
+    vec4 world = skin * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(skin) * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * world;
 }
 )";
 
