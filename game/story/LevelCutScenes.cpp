@@ -31,8 +31,8 @@ void setGlow(engine::Object* o, bool on) {
     if (auto* glow = o->getComponent<MaterialFading>()) glow->startGlow = on;
 }
 
-// The objective's OK shows the HUD again while a scene that started behind it is still playing;
-// the scene takes it back in that same frame, before anything is drawn.
+// A scene that starts behind the objective panel is still playing when OK brings the HUD back;
+// it takes the HUD away again in that same frame, before anything is drawn.
 engine::Routine hideHudOnceInPlay(engine::World& w, engine::Ref<ScriptManager> mgr) {
     co_await engine::waitUntil([&w] { return w.time().timeScale() > 0; });
     showHud(mgr.get(), false);
