@@ -16,6 +16,8 @@ bool gone(const engine::Ref<engine::Object>& r) { return !r.get() || r.get()->de
 
 void FollowTarget::frame() {
     engine::Object* gmObject = GameManager.get();
+    // The pointer rides on the player model, which is a prefab and cannot name the level's manager.
+    if (!gmObject) gmObject = world().find("GameManager");
     ScriptManager* gm = gmObject ? gmObject->getComponent<ScriptManager>() : nullptr;
     engine::Object* arrow = object().child(0);
     if (gm) {

@@ -1,6 +1,6 @@
 #pragma once
 // The pointer above the player: it turns toward the level's next destination and hides its arrow
-// once no destination is left.
+// once no destination is left. Without a GameManager reference it finds the object of that name.
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
 
