@@ -7,6 +7,8 @@
 
 namespace game {
 
+class PickUpItems;
+
 class InteractScript : public engine::Behaviour {
 public:
     static constexpr float kMessageSeconds = 3.0f;
@@ -43,7 +45,7 @@ public:
     }
 
 private:
-    class PickUpItems* offer();
+    PickUpItems* offer();
     int level() const;
 };
 

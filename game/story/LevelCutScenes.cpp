@@ -59,7 +59,7 @@ engine::Routine Level1CutScene::CutSceneStarts() {
     if (engine::Object* o = objContainer.get()) o->setActive(true);
     if (engine::Object* door = prisonDoor.get()) {
         if (auto* swing = door->getComponent<RotateObject>()) swing->canRotate = false;
-        // The tween would put the door back on its last angle if it played again.
+        // A tween still playing would turn the door on past the rest angle it is given here.
         if (auto* tween = door->getComponent<engine::RotationTween>()) tween->setEnabled(false);
         door->setLocalEulerAngles({0, 0, 0});
     }
