@@ -8,6 +8,7 @@
 #include "game/frontend/FrontendComponents.h"
 #include "game/shop/ShopComponents.h"
 #include "game/ads/AdsComponents.h"
+#include "game/story/StoryComponents.h"
 
 namespace game {
 
@@ -19,6 +20,7 @@ void registerGameComponents() {
     registerFrontendComponents();
     registerShopComponents();
     registerAdsComponents();
+    registerStoryComponents();
 }
 
 }  // namespace game

@@ -35,6 +35,7 @@ const std::vector<std::string>& Platform::settingsLayout() {
         "addresses.gameStorePage",
         "addresses.makerStoreListing",
         "addresses.privacyPolicy",
+        "dev.levelKeys",
     };
     return keys;
 }

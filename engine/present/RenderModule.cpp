@@ -262,6 +262,12 @@ void RenderModule::addConsoleCommands(Console& console) {
         c.world().env().ambientLight = Color(r, g, b, 1);
         return true;
     });
+    console.addExpression("ambient", [](Console& c, const std::string& rest, Json& out, std::string& err) {
+        if (!rest.empty()) return err = "ambient takes nothing after it", false;
+        const Color& a = c.world().env().ambientLight;
+        out = Json::array({a.r, a.g, a.b});
+        return true;
+    });
 }
 
 }  // namespace engine
