@@ -19,6 +19,8 @@
 #include "engine/physics/PhysicsModule.h"
 #include "engine/ui/UiModule.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <sstream>
 
