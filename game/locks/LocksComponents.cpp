@@ -1,0 +1,18 @@
+#include "game/locks/LocksComponents.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "game/locks/LHContainer.h"
+#include "game/locks/LHInventory.h"
+#include "game/locks/LHPanelLock.h"
+#include "game/locks/LHPanelWire.h"
+
+namespace game {
+
+void registerLocksComponents() {
+    engine::TypeRegistry::add<LHContainer>("LHContainer");
+    engine::TypeRegistry::add<LHInventory>("LHInventory");
+    engine::TypeRegistry::add<LHPanelLock>("LHPanelLock");
+    engine::TypeRegistry::add<LHPanelWire>("LHPanelWire");
+}
+
+}  // namespace game
