@@ -4,12 +4,14 @@
 #include "engine/core/World.h"
 #include "game/locks/LHContainer.h"
 #include "game/locks/LHPanelLock.h"
+#include "game/locks/LHbombLockTest.h"
 #include "game/mission/ScriptManager.h"
 
 namespace game {
 
 LockCloseUp* LockCloseUp::findOn(engine::Object& o) {
     // The kinds in the order a container looks for them; a template carrying two is read as the first.
+    if (auto* bomb = o.getComponent<LHbombLockTest>()) return bomb;
     if (auto* panel = o.getComponent<LHPanelLock>()) return panel;
     return o.getComponent<LockCloseUp>();
 }

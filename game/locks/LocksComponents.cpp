@@ -5,6 +5,7 @@
 #include "game/locks/LHInventory.h"
 #include "game/locks/LHPanelLock.h"
 #include "game/locks/LHPanelWire.h"
+#include "game/locks/LHbombLockTest.h"
 
 namespace game {
 
@@ -13,6 +14,7 @@ void registerLocksComponents() {
     engine::TypeRegistry::add<LHInventory>("LHInventory");
     engine::TypeRegistry::add<LHPanelLock>("LHPanelLock");
     engine::TypeRegistry::add<LHPanelWire>("LHPanelWire");
+    engine::TypeRegistry::add<LHbombLockTest>("LHbombLockTest");
 }
 
 }  // namespace game
