@@ -17,8 +17,15 @@ void LHContainer::create() {
         if (LockCloseUp* closeUp = LockCloseUp::findOn(*tmpl)) requiredTool = closeUp->neededTool();
 }
 
-bool LHContainer::isActivator(const engine::Component& other) const {
-    const engine::Object* a = activator.get();
+engine::Object* LHContainer::user() {
+    // A level with several player models leaves the activator empty: whichever model is in play.
+    if (!activator)
+        if (ScriptManager* gm = manager()) activator = gm->player;
+    return activator.get();
+}
+
+bool LHContainer::isActivator(const engine::Component& other) {
+    const engine::Object* a = user();
     return a && other.object().tag() == a->tag();
 }
 
@@ -70,7 +77,7 @@ void LHContainer::Activate() {
         return;
     }
     activatorDetected = false;
-    engine::Object* player = activator.get();
+    engine::Object* player = user();
     if (!player || !player->activeInHierarchy()) return;
     if (!CheckRequiredTool()) {
         engine::log::info("You don't have any {}", requiredTool);
@@ -104,7 +111,7 @@ bool LHContainer::CheckRequiredTool() {
     engine::Object* tmpl = lockObj.get();
     if (!tmpl) return false;
     LockCloseUp* closeUp = LockCloseUp::findOn(*tmpl);
-    engine::Object* player = activator.get();
+    engine::Object* player = user();
     auto* inv = player ? player->getComponent<LHInventory>() : nullptr;
     if (!inv) return false;
     bool found = false;

@@ -57,7 +57,7 @@ public:
     std::string activateAnimation = "Take 001";
     float detectDistance = 3;
     float detectAngle = 180;
-    engine::Ref<engine::Object> activator;
+    engine::Ref<engine::Object> activator;  // empty: the level manager's player
     bool activatorDetected = false;
     int requiredToolIndex = 0;
     int index = 0;
@@ -112,7 +112,8 @@ public:
     }
 
 private:
-    bool isActivator(const engine::Component& other) const;
+    bool isActivator(const engine::Component& other);
+    engine::Object* user();
     void playLocked();
     ScriptManager* manager() const;
 };
