@@ -5,6 +5,7 @@
 #include "game/locks/LHContainer.h"
 #include "game/locks/LHLockpick.h"
 #include "game/locks/LHPanelLock.h"
+#include "game/locks/LHSafeDial.h"
 #include "game/locks/LHbombLockTest.h"
 #include "game/mission/ScriptManager.h"
 
@@ -13,6 +14,7 @@ namespace game {
 LockCloseUp* LockCloseUp::findOn(engine::Object& o) {
     // The kinds in the order a container looks for them; a template carrying two is read as the first.
     if (auto* pick = o.getComponent<LHLockpick>()) return pick;
+    if (auto* dial = o.getComponent<LHSafeDial>()) return dial;
     if (auto* bomb = o.getComponent<LHbombLockTest>()) return bomb;
     if (auto* panel = o.getComponent<LHPanelLock>()) return panel;
     return o.getComponent<LockCloseUp>();

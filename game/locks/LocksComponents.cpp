@@ -6,6 +6,7 @@
 #include "game/locks/LHLockpick.h"
 #include "game/locks/LHPanelLock.h"
 #include "game/locks/LHPanelWire.h"
+#include "game/locks/LHSafeDial.h"
 #include "game/locks/LHbombLockTest.h"
 
 namespace game {
@@ -16,6 +17,7 @@ void registerLocksComponents() {
     engine::TypeRegistry::add<LHLockpick>("LHLockpick");
     engine::TypeRegistry::add<LHPanelLock>("LHPanelLock");
     engine::TypeRegistry::add<LHPanelWire>("LHPanelWire");
+    engine::TypeRegistry::add<LHSafeDial>("LHSafeDial");
     engine::TypeRegistry::add<LHbombLockTest>("LHbombLockTest");
 }
 
