@@ -112,7 +112,8 @@ engine::Routine LHLockpick::Fail() {
 void LHLockpick::gui(engine::Gui& g) {
     g.setSkin(GUISkin);
     if (g.button(engine::ScreenRect(10, 10, 140, 50), abortText)) {
-        Exit();
+        // Leaving unsolved: the lock stays as it was, and play goes on where it stood.
+        abandon(nullptr);
         return;
     }
     g.label(engine::ScreenRect(10, 70, 220, 50), picksLeftText + std::to_string(picksLeft()));

@@ -180,8 +180,8 @@ engine::Routine LHPanelLock::Fail() {
 void LHPanelLock::gui(engine::Gui& g) {
     g.setSkin(GUISkin);
     if (g.button(abortRect, abortText)) {
-        // Leaving unsolved: the container stays locked; the player comes back, camera and HUD stay off.
-        Exit();
+        // Leaving unsolved: the lock stays as it was, and play goes on where it stood.
+        abandon(GM.get());
         return;
     }
     g.label(movesLeftRect, movesLeftLabel());

@@ -120,7 +120,8 @@ void LHSafeDial::gui(engine::Gui& g) {
     g.setSkin(GUISkin);
     const float W = static_cast<float>(g.screenWidth()), H = static_cast<float>(g.screenHeight());
     if (g.button(engine::ScreenRect(10, 10, 140, 50), abortText)) {
-        Exit();
+        // Leaving unsolved: the lock stays as it was, and play goes on where it stood.
+        abandon(nullptr);
         return;
     }
     if (g.button(engine::ScreenRect(W / 2 - 230, H - 140, 140, 60), "<")) TurnLeft();

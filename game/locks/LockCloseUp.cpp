@@ -60,6 +60,11 @@ void LockCloseUp::reportFailure() {
     if (LHContainer* c = container()) c->FailActivate();
 }
 
+void LockCloseUp::abandon(engine::Object* gm) {
+    if (ScriptManager* m = manager(gm)) m->ShowPlayerThings();
+    Exit();
+}
+
 void LockCloseUp::Exit() {
     if (engine::Object* a = activator.get()) a->setActive(true);
     if (LHContainer* c = container()) c->setEnabled(true);

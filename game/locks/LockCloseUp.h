@@ -45,6 +45,8 @@ protected:
     // stay as the container left them, the fail functions decide how play goes on.
     void reportFailure();
     void unlockContainer();
+    // The abort button: player, gameplay camera and HUD back, the lock as it was, the close-up gone.
+    void abandon(engine::Object* gm);
 
 public:
     // Shows the player again, switches the container on again and removes the close-up.

@@ -176,6 +176,11 @@ void ScriptManager::TogglePlayerThings(bool currentState) {
     if (engine::Object* c = mainCam.get()) c->setActive(currentState);
 }
 
+void ScriptManager::ShowPlayerThings() {
+    TogglePlayerThings(true);
+    if (engine::Object* hud = gameUIContainer.get()) hud->setActive(true);
+}
+
 void ScriptManager::ActivePatrolPolice() {
     for (auto& p : patrolPolice)
         if (engine::Object* o = p.get()) o->setActive(true);

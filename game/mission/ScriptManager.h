@@ -71,6 +71,9 @@ public:
 
     void StartGame();
     void TogglePlayerThings(bool currentState);
+    // The player, the gameplay camera and the HUD back at once: a message target with no argument,
+    // for the fail functions of lock containers.
+    void ShowPlayerThings();
     void ActivePatrolPolice();
     void DoFade();
     void LevelComplete();
@@ -115,6 +118,7 @@ public:
             .field("players", &ScriptManager::players);
         d.op("StartGame", &ScriptManager::StartGame)
             .op("TogglePlayerThings", &ScriptManager::TogglePlayerThings)
+            .op("ShowPlayerThings", &ScriptManager::ShowPlayerThings)
             .op("ActivePatrolPolice", &ScriptManager::ActivePatrolPolice)
             .op("DoFade", &ScriptManager::DoFade)
             .op("LevelComplete", &ScriptManager::LevelComplete)

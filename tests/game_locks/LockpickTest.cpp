@@ -138,6 +138,9 @@ TEST_F(Lockpick, AbortKeepsThePicksAndTheLock) {
     EXPECT_TRUE(door->locked);
     EXPECT_EQ(picksInInventory(), 2);
     EXPECT_TRUE(door->enabled());
+    EXPECT_TRUE(find("Player")->activeSelf());
+    EXPECT_TRUE(find("Main Camera")->activeSelf());
+    EXPECT_TRUE(find("HUD")->activeSelf());
 }
 
 }  // namespace

@@ -142,14 +142,21 @@ TEST_F(PanelLock, TheTenthMoveThatDoesNotSolveItFails) {
     EXPECT_NE(expr("ambient"), engine::Json::array({0, 0, 0}));
 }
 
-TEST_F(PanelLock, AbortLeavesItLocked) {
+TEST_F(PanelLock, AbortLeavesItLockedAndGivesPlayBack) {
+    move(4, 2);
     world().module<engine::UiModule>()->clickGui("Abort");
     frames(2);
     EXPECT_FALSE(open());
     EXPECT_TRUE(door->locked);
     EXPECT_TRUE(door->enabled());
     EXPECT_TRUE(find("Player")->activeSelf());
-    EXPECT_FALSE(find("HUD")->activeSelf());
+    EXPECT_TRUE(find("Main Camera")->activeSelf());
+    EXPECT_TRUE(find("HUD")->activeSelf());
+    EXPECT_FALSE(find("PatrolGuard")->activeSelf());
+    EXPECT_NE(expr("ambient"), engine::Json::array({0, 0, 0}));
+    click();
+    ASSERT_TRUE(open()) << "a fresh panel, as it was";
+    EXPECT_EQ(openCloseUp<game::LHPanelLock>("WirePanel")->movesLeft, 10);
 }
 
 }  // namespace
