@@ -103,10 +103,7 @@ engine::Routine LHLockpick::Unlock() {
 
 engine::Routine LHLockpick::Fail() {
     failure = true;
-    playOnce(soundFail);
-    co_await engine::wait(1.0f);
-    reportFailure();
-    Exit();
+    co_await failEnding(soundFail);
 }
 
 void LHLockpick::gui(engine::Gui& g) {

@@ -171,10 +171,7 @@ engine::Routine LHPanelLock::Unlock() {
 }
 
 engine::Routine LHPanelLock::Fail() {
-    playOnce(soundFail);
-    co_await engine::wait(1.0f);
-    reportFailure();
-    Exit();
+    co_await failEnding(soundFail);
 }
 
 void LHPanelLock::gui(engine::Gui& g) {

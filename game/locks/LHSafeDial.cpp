@@ -110,10 +110,7 @@ engine::Routine LHSafeDial::Unlock() {
 
 engine::Routine LHSafeDial::Fail() {
     failure_ = true;
-    playOnce(soundFail);
-    co_await engine::wait(1.0f);
-    reportFailure();
-    Exit();
+    co_await failEnding(soundFail);
 }
 
 void LHSafeDial::gui(engine::Gui& g) {

@@ -254,10 +254,7 @@ engine::Routine LHbombLockTest::Fail() {
     timerSpeed = 0;
     if (engine::Object* display = timerObject.get())
         if (auto* text = display->getComponent<engine::WorldText>()) text->text = "BYE BYE";
-    playOnce(soundFail);
-    co_await engine::wait(1.0f);
-    reportFailure();
-    Exit();
+    co_await failEnding(soundFail);
 }
 
 void LHbombLockTest::gui(engine::Gui& g) {

@@ -53,11 +53,14 @@ void LockCloseUp::giveBackAfterSuccess(engine::Object* gm) {
     unlockContainer();
 }
 
-void LockCloseUp::reportFailure() {
-    engine::Object* parent = lockParent.get();
-    if (!parent) return;
-    parent->setActive(true);
-    if (LHContainer* c = container()) c->FailActivate();
+engine::Routine LockCloseUp::failEnding(engine::AudioClipRef sound) {
+    playOnce(sound);
+    co_await engine::wait(1.0f);
+    if (engine::Object* parent = lockParent.get()) {
+        parent->setActive(true);
+        if (LHContainer* c = container()) c->FailActivate();
+    }
+    Exit();
 }
 
 void LockCloseUp::abandon(engine::Object* gm) {

@@ -41,9 +41,10 @@ protected:
     // The success ending shared by the lockpick and the wire panel: player, gameplay camera and HUD
     // back, then the container unlocked and its activate functions run.
     void giveBackAfterSuccess(engine::Object* gm);
-    // Failure: the container's object back and its fail functions run; the player's camera and HUD
-    // stay as the container left them, the fail functions decide how play goes on.
-    void reportFailure();
+    // Failure: the fail sound, a second, then the container's object back, its fail functions run and
+    // the close-up gone. The player's camera and HUD stay as the container left them: the fail
+    // functions decide how play goes on.
+    engine::Routine failEnding(engine::AudioClipRef sound);
     void unlockContainer();
     // The abort button: player, gameplay camera and HUD back, the lock as it was, the close-up gone.
     void abandon(engine::Object* gm);
