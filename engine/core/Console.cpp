@@ -86,6 +86,14 @@ Console::Console(World& world) : world_(world) {
         c.runFrames(static_cast<int>(n));
         return true;
     });
+    // Test scenes without a briefing panel start the clock as its OK button would.
+    addCommand("timescale", [](Console& c, const std::string& a, std::string& err) {
+        char* end = nullptr;
+        double s = std::strtod(a.c_str(), &end);
+        if (a.empty() || *end != '\0' || !(s >= 0) || s > 100) return err = "timescale needs a number from 0 to 100", false;
+        c.world().time().setTimeScale(static_cast<float>(s));
+        return true;
+    });
     addCommand("print", [](Console& c, const std::string& a, std::string& err) {
         Json v;
         if (!c.evaluate(a, v, err)) return false;

@@ -157,6 +157,20 @@ void InputModule::addConsoleCommands(Console& console) {
         setPointer(Vec2{x, y});
         return true;
     });
+    // The mouse buttons themselves, for what reads button 0 directly (lock containers, close-ups).
+    console.addCommand("mouse", [this](Console&, const std::string& args, std::string& err) {
+        std::istringstream in(args);
+        std::string action, which, extra;
+        in >> action >> which;
+        const bool ok = (action == "down" || action == "up") && !(in >> extra);
+        MouseButton b = MouseButton::Left;
+        if (which == "middle") b = MouseButton::Middle;
+        else if (which == "right") b = MouseButton::Right;
+        else if (which != "left") return err = "mouse down|up left|middle|right", false;
+        if (!ok) return err = "mouse down|up left|middle|right", false;
+        state_.injectMouseButton(b, action == "down");
+        return true;
+    });
     // input.button NAME, input.buttonDown NAME, input.buttonUp NAME, input.axis NAME: as the
     // "Joystick" pad reports it when one is live and knows the name, else the engine's buttons.
     // input.key/keyDown/keyUp NAME, input.pointer, input.touchScreen, input.touches, input.back.

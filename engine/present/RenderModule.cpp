@@ -264,8 +264,9 @@ void RenderModule::addConsoleCommands(Console& console) {
         c.world().env().ambientLight = Color(r, g, b, 1);
         return true;
     });
+    // A room switched dark by the game reads back as [0, 0, 0].
     console.addExpression("ambient", [](Console& c, const std::string& rest, Json& out, std::string& err) {
-        if (!rest.empty()) return err = "ambient takes nothing after it", false;
+        if (rest.find_first_not_of(" \t") != std::string::npos) return err = "ambient takes nothing after it", false;
         const Color& a = c.world().env().ambientLight;
         out = Json::array({a.r, a.g, a.b});
         return true;

@@ -176,6 +176,11 @@ void ScriptManager::TogglePlayerThings(bool currentState) {
     if (engine::Object* c = mainCam.get()) c->setActive(currentState);
 }
 
+void ScriptManager::ShowPlayerThings() {
+    TogglePlayerThings(true);
+    if (engine::Object* hud = gameUIContainer.get()) hud->setActive(true);
+}
+
 void ScriptManager::ActivePatrolPolice() {
     for (auto& p : patrolPolice)
         if (engine::Object* o = p.get()) o->setActive(true);
@@ -261,6 +266,7 @@ void ScriptManager::describe(engine::Describe<ScriptManager>& d) {
         .field("players", &ScriptManager::players);
     d.op("StartGame", &ScriptManager::StartGame)
         .op("TogglePlayerThings", &ScriptManager::TogglePlayerThings)
+        .op("ShowPlayerThings", &ScriptManager::ShowPlayerThings)
         .op("ActivePatrolPolice", &ScriptManager::ActivePatrolPolice)
         .op("DoFade", &ScriptManager::DoFade)
         .op("LevelComplete", &ScriptManager::LevelComplete)

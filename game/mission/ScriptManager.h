@@ -71,6 +71,9 @@ public:
 
     void StartGame();
     void TogglePlayerThings(bool currentState);
+    // The player, the gameplay camera and the HUD back at once: a message target with no argument,
+    // for the fail functions of lock containers.
+    void ShowPlayerThings();
     void ActivePatrolPolice();
     void DoFade();
     void LevelComplete();
