@@ -284,7 +284,6 @@ private:
     bool getBool(const char* name) const;
     bool inTransition() const;
 
-    uint64_t jumpFrame_ = 0;  // the rendered frame whose jump press was already handed to a step
 };
 
 }  // namespace game
