@@ -287,7 +287,10 @@ void HeroCtrl::lateFrame() {
 }
 
 void HeroCtrl::onAnimatorMove(Animator& animator) {
-    if (h == 0 && v == 0) return;
+    // At rest the clips' own drift is dropped, but an evasion once started carries the hero its
+    // whole distance, the key held or not.
+    const bool evading = animator.currentState(0).isTag("Evade") || animator.nextState(0).isTag("Evade");
+    if (h == 0 && v == 0 && !evading) return;
     if (!canMove || !rb || !hero) return;
     if (baseState != BaseState::Base && baseState != BaseState::Combat) return;
     if (ThirdPersonController* pc = controller(); pc && pc->isActiveAndEnabled() && (pc->stopMove || pc->lockMovement))
