@@ -212,6 +212,7 @@ int Runtime::runWindowed() {
         return 2;
     }
     if (!scripted) console_->stopOnFailure = false;
+    window->setPacing(!scripted);
     const bool pauseOnFocusLoss = platform.settings().getBool("pauseOnFocusLoss", true);
 
     // The app is the one place that reads the wall clock; the game is handed each frame's delta.
