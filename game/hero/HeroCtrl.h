@@ -231,6 +231,7 @@ public:
     void WallRun();
     void WallGround();
     engine::Routine DrawHolster(float sec, engine::Ref<engine::MeshRenderer> on, bool activate);
+    engine::Routine DrawHolster(float sec, engine::Ref<engine::Object> model, bool shown);
     engine::Routine JumpCoolDown(float sec);
     void StartJumpCoolDown(float sec) { start(JumpCoolDown(sec)); }
 
