@@ -404,6 +404,7 @@ void World::frame(float realDelta) {
         runCreationSteps();
     }
     if (steps == 8) time_.accumulator_ = 0;
+    time_.stepsThisFrame_ = steps;
 
     for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
         Behaviour* b = behaviours_[i];

@@ -31,6 +31,7 @@ InputModule::PadSubsystem::~PadSubsystem() {
 }
 
 void InputModule::beginFrame(World& w) {
+    world_ = &w;
     auto& env = w.env();
     state_.setScreenSize(Vec2{static_cast<float>(env.screenWidth), static_cast<float>(env.screenHeight)});
     state_.beginFrame();
@@ -47,6 +48,18 @@ void InputModule::beginFrame(World& w) {
     }
     tappedKeys_.clear();
     tappedButtons_.clear();
+
+    // While the game stands still no physics step runs: a press on the pause menu is no punch
+    // waiting for the game to go on.
+    if (w.time().deltaTime() <= 0) clearStepEdges();
+}
+
+void InputModule::physicsStep(World&, float) { clearStepEdges(); }
+
+void InputModule::clearStepEdges() {
+    state_.clearStepEdges();
+    virtual_.clearStepEdges();
+    for (TouchPad* pad : pads_) pad->controls().clearStepEdges();
 }
 
 bool InputModule::setKey(const std::string& name, bool down, std::string& error) {

@@ -37,6 +37,8 @@ const TouchControls& TouchPad::controls() const {
     return *controls_;
 }
 
+EdgeView TouchPad::edgeView() const { return world().time().inPhysicsStep() ? EdgeView::Step : EdgeView::Frame; }
+
 TouchControls& TouchPad::controls() { return const_cast<TouchControls&>(static_cast<const TouchPad*>(this)->controls()); }
 
 void TouchPad::onEnable() {

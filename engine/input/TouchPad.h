@@ -54,9 +54,10 @@ public:
     void SetAttackReporting(bool on) { setZoneReporting(TouchControls::kAttackZone, on); }
 
     float getAxis(std::string_view name) const { return controls().getAxis(name); }
-    bool getButton(std::string_view name) const { return controls().getButton(name); }
-    bool getButtonDown(std::string_view name) const { return controls().getButtonDown(name); }
-    bool getButtonUp(std::string_view name) const { return controls().getButtonUp(name); }
+    // Inside a physics step these read every edge since the previous step (ButtonState.h).
+    bool getButton(std::string_view name) const { return controls().getButton(name, edgeView()); }
+    bool getButtonDown(std::string_view name) const { return controls().getButtonDown(name, edgeView()); }
+    bool getButtonUp(std::string_view name) const { return controls().getButtonUp(name, edgeView()); }
     bool hasButton(std::string_view name) const { return controls().hasButton(name); }
     bool hasAxis(std::string_view name) const { return controls().hasAxis(name); }
 
@@ -80,6 +81,7 @@ protected:
     void onDestroy() override;
 
 private:
+    EdgeView edgeView() const;
     void leave();
     mutable std::unique_ptr<TouchControls> controls_;
     bool joined_ = false;

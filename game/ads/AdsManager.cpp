@@ -96,6 +96,7 @@ bool AdsManager::ready(const char* request) const {
 void AdsManager::ShowInterstitial(int placement) {
     AdPlaceholder* r = row(placement);
     if (!r || r->interstitialAds.empty() || !ready("an interstitial")) return;
+    engine::log::info("AdsManager: placement {} asks for an interstitial", placement);
     const int count = static_cast<int>(r->interstitialAds.size());
     if (r->interstitialAdCallIndex < 0 || r->interstitialAdCallIndex >= count) r->interstitialAdCallIndex = 0;
     const InterstitialAdNetwork network = r->interstitialAds[static_cast<size_t>(r->interstitialAdCallIndex)];
@@ -237,7 +238,9 @@ void AdsManager::RewardedAdCompletedCallback() {
 
 void AdsManager::ShowBanner(int placement) {
     const AdPlaceholder* r = row(placement);
-    if (r && r->bannerAd == BannerAdNetwork::NetworkA) ShowNetworkABanner();
+    if (!r) return;
+    engine::log::info("AdsManager: placement {} asks for its banner", placement);
+    if (r->bannerAd == BannerAdNetwork::NetworkA) ShowNetworkABanner();
 }
 
 void AdsManager::ShowBigBanner(int placement) {

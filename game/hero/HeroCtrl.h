@@ -221,6 +221,7 @@ public:
     void WallRun();
     void WallGround();
     engine::Routine DrawHolster(float sec, engine::Ref<engine::MeshRenderer> on, bool activate);
+    engine::Routine DrawHolster(float sec, engine::Ref<engine::Object> model, bool shown);
     engine::Routine JumpCoolDown(float sec);
     void StartJumpCoolDown(float sec) { start(JumpCoolDown(sec)); }
 
@@ -274,7 +275,6 @@ private:
     bool getBool(const char* name) const;
     bool inTransition() const;
 
-    uint64_t jumpFrame_ = 0;  // the rendered frame whose jump press was already handed to a step
 };
 
 }  // namespace game
