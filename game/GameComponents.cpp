@@ -3,6 +3,7 @@
 // Each subsystem registers its own behaviours; one line per subsystem below.
 #include "game/hero/HeroComponents.h"
 #include "game/mission/MissionComponents.h"
+#include "game/opponents/OpponentsComponents.h"
 #include "game/cutscenes/CutscenesComponents.h"
 #include "game/cameras/CamerasComponents.h"
 #include "game/frontend/FrontendComponents.h"
@@ -14,6 +15,7 @@ namespace game {
 void registerGameComponents() {
     registerHeroComponents();
     registerMissionComponents();
+    registerOpponentsComponents();
     registerCutscenesComponents();
     registerCamerasComponents();
     registerFrontendComponents();

@@ -33,6 +33,9 @@ void buildFigure(const Figure& figure, const Mat4& root, const FigurePoseInput& 
 // -y running down the limb, plus "LeftHand" and "RightHand" at the far end of the lower arms.
 std::map<std::string, Mat4> figureBoneMatrices(const Figure& figure, const Mat4& root, const FigurePoseInput& pose);
 
+// The rotation of a bone matrix, which may carry the figure's scale.
+Quat rotationPart(const Mat4& m);
+
 // The still pose a Figure's `pose` list describes.
 std::map<std::string, Quat> figureStillPose(const Figure& figure);
 

@@ -77,6 +77,8 @@ public:
     void LevelFailed();
     void ActivePlayerButtons(int index);
     void CheckTimer();
+    void GeneratePolice();
+    void SetDifficultyOnModes();
     void SetTimeText();
     void SetKillStreakText();
     engine::Routine WaitForLevelResultUI(float waitTime, engine::Ref<engine::Object> resultContainer);
@@ -119,7 +121,8 @@ public:
             .op("DoFade", &ScriptManager::DoFade)
             .op("LevelComplete", &ScriptManager::LevelComplete)
             .op("LevelFailed", &ScriptManager::LevelFailed)
-            .op("ActivePlayerButtons", &ScriptManager::ActivePlayerButtons);
+            .op("ActivePlayerButtons", &ScriptManager::ActivePlayerButtons)
+            .op("SetDifficultyOnModes", &ScriptManager::SetDifficultyOnModes);
     }
 
 private:
