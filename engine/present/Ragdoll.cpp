@@ -102,18 +102,15 @@ bool Ragdoll::build() {
         look->material.color = lookOf(*fig, spec.bone);
         look->setEnabled(false);
         switch (spec.shape) {
-        case Shape::Pelvis: {
-            auto* c = bone->addComponent<BoxCollider>();
-            c->center = {0, fig->pelvisSize.y * 0.25f, 0};
-            c->size = fig->pelvisSize;
-            c->isTrigger = true;
-            look->offset = c->center, look->size = c->size;
-            break;
-        }
+        case Shape::Pelvis:
         case Shape::Torso: {
+            // Placed as the figure draws them: the pelvis a quarter up from the hip joint, the torso
+            // standing on its joint.
+            const bool pelvis = spec.shape == Shape::Pelvis;
+            const Vec3 size = pelvis ? fig->pelvisSize : fig->torsoSize;
             auto* c = bone->addComponent<BoxCollider>();
-            c->center = {0, fig->torsoSize.y * 0.5f, 0};
-            c->size = fig->torsoSize;
+            c->center = {0, size.y * (pelvis ? 0.25f : 0.5f), 0};
+            c->size = size;
             c->isTrigger = true;
             look->offset = c->center, look->size = c->size;
             break;
