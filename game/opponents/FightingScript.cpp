@@ -58,17 +58,13 @@ void FightingScript::create() {
     // 2. A template dropped in without its manager reference still finds the level's one by name.
     ScriptManager* gm = manager();
     if (!gameManager && gm) gameManager = &gm->object();
-    if (gm) player = gm->player;
-    else log::warn("{}: no level manager (GameManager) to find the player through", self.path());
+    if (!gm) log::warn("{}: no level manager (GameManager) to find the player through", self.path());
+    findPlayer();
     // 3.
     SwitchRagdoll(false);
     // 4.
     startHealth = health;
-    // 5.
-    if (Object* p = player.get()) {
-        pHController = p->getComponent<PlayerHealth>();
-        pController = p->getComponent<ThirdPersonController>();
-    }
+    // 5. (with 2.)
     // 6.
     if (canPatrol) splineObj = self.getComponent<PatrolPath>();
     // 7.
@@ -80,6 +76,16 @@ void FightingScript::create() {
     // 9.
     if (Object* bg = self.findChild("HealthBg"); bg && bg->childCount() > 0) healthBar = bg->child(0);
     else log::warn("{}: no health bar (a child \"HealthBg\" with the fill as its first child)", self.path());
+}
+
+void FightingScript::findPlayer() {
+    ScriptManager* gm = manager();
+    if (!gm) return;
+    player = gm->player;
+    if (Object* p = player.get()) {
+        pHController = p->getComponent<PlayerHealth>();
+        pController = p->getComponent<ThirdPersonController>();
+    }
 }
 
 void FightingScript::setPose(bool on) {
@@ -100,6 +106,8 @@ void FightingScript::faceTarget(const Vec3& target) {
 }
 
 void FightingScript::frame() {
+    // An enemy made before the level manager chose the player model looks again.
+    if (!player && gameManager) findPlayer();
     Object* p = player.get();
     // 1.
     const float d = p ? glm::distance(object().position(), p->position()) : 0.0f;

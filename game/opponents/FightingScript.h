@@ -77,6 +77,7 @@ public:
     engine::Object* post() const { return currentPos.get(); }
 
 private:
+    void findPlayer();
     void SwitchRagdoll(bool onOff);
     void SetFollow(float d);
     void SetDieScene();
