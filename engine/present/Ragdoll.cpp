@@ -75,7 +75,8 @@ bool Ragdoll::build() {
     Object& self = object();
     Figure* fig = self.getComponent<Figure>();
     if (!fig) {
-        log::warn("{}: a Ragdoll needs a Figure on the same object", self.path());
+        if (!warned_) log::warn("{}: a Ragdoll needs a Figure on the same object", self.path());
+        warned_ = true;
         return false;
     }
     built_ = true;

@@ -36,6 +36,7 @@ public:
 private:
     bool built_ = false;
     bool simulated_ = false;
+    bool warned_ = false;
 };
 
 // The switch every falling character uses. Over the rigid bodies and colliders of `root` and all its
