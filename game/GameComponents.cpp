@@ -4,6 +4,7 @@
 #include "game/hero/HeroComponents.h"
 #include "game/mission/MissionComponents.h"
 #include "game/locks/LocksComponents.h"
+#include "game/opponents/OpponentsComponents.h"
 #include "game/cutscenes/CutscenesComponents.h"
 #include "game/cameras/CamerasComponents.h"
 #include "game/frontend/FrontendComponents.h"
@@ -17,6 +18,7 @@ void registerGameComponents() {
     registerHeroComponents();
     registerMissionComponents();
     registerLocksComponents();
+    registerOpponentsComponents();
     registerCutscenesComponents();
     registerCamerasComponents();
     registerFrontendComponents();

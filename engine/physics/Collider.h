@@ -42,6 +42,9 @@ private:
     ColliderId id_{};
     BodyId body_{};
     Pose lastPose_{};
+    // Whether the collider sits below its body's object, worked out once per body it joins.
+    BodyId ridingChecked_{};
+    bool riding_ = false;
     bool appliedTrigger_ = false;
     int appliedLayer_ = 0;
 };

@@ -232,12 +232,33 @@ void PhysicsModule::syncBeforeStep() {
         const int layer = c->object().layer();
         if (layer != c->appliedLayer_) world_.setColliderLayer(c->id_, layer), c->appliedLayer_ = layer;
         if (c->isTrigger != c->appliedTrigger_) world_.setTrigger(c->id_, c->isTrigger), c->appliedTrigger_ = c->isTrigger;
-        if (c->body_) continue;
+        if (c->body_) {
+            followOnBody(*c);
+            continue;
+        }
         const Pose now = poseOf(c->object());
         if (samePose(now, c->lastPose_)) continue;
         world_.setColliderPose(c->id_, now.position, now.rotation);
         c->lastPose_ = now;
     }
+}
+
+void PhysicsModule::followOnBody(Collider& c) {
+    // A collider below its body's object (a fist riding on an animated hand) moves with the body, but
+    // its object may also move relative to the body: keep the offset Bullet holds in step with it.
+    if (c.ridingChecked_ == c.body_ && !c.riding_) return;
+    Rigidbody* rb = liveBodyAbove(c.object());
+    c.ridingChecked_ = c.body_;
+    c.riding_ = rb && rb->id_ == c.body_ && &rb->object() != &c.object();
+    if (!c.riding_) return;
+    const Pose bodyObj = poseOf(rb->object());
+    const Pose own = poseOf(c.object());
+    const Quat inv = glm::inverse(bodyObj.rotation);
+    const Pose rel{inv * (own.position - bodyObj.position), inv * own.rotation};
+    if (samePose(rel, c.lastPose_)) return;
+    const Pose body = world_.bodyPose(rb->id_);
+    world_.setColliderPose(c.id_, body.position + body.rotation * rel.position, body.rotation * rel.rotation);
+    c.lastPose_ = rel;
 }
 
 void PhysicsModule::writeBack() {

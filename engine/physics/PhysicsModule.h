@@ -103,6 +103,7 @@ private:
     Rigidbody* liveBodyAbove(const Object& o) const;
     void placeCollider(Collider& c);
     void syncBeforeStep();
+    void followOnBody(Collider& c);
     void writeBack();
     void makeJoints();
     void deliverTriggers(const std::vector<TriggerEvent>& events);

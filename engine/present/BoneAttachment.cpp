@@ -42,20 +42,6 @@ bool BoneAttachment::usable() {
     return true;
 }
 
-namespace {
-
-// Rotation of a matrix that may carry the figure's scale.
-Quat rotationPart(const Mat4& m) {
-    glm::mat3 r(m);
-    for (int i = 0; i < 3; ++i) {
-        float len = glm::length(r[i]);
-        if (len > 1e-6f) r[i] /= len;
-    }
-    return glm::normalize(glm::quat_cast(r));
-}
-
-}  // namespace
-
 void BoneAttachment::followAll(World& world) {
     std::unordered_map<const Figure*, std::map<std::string, Mat4>> posed;
     for (BoneAttachment* a : world.findComponents<BoneAttachment>()) {

@@ -190,6 +190,15 @@ std::vector<Mat4> figureJointFrames(const Figure& fg, const Mat4& root, const Fi
             f.upperLeg[0], f.lowerLeg[0], f.upperLeg[1], f.lowerLeg[1]};
 }
 
+Quat rotationPart(const Mat4& m) {
+    glm::mat3 r(m);
+    for (int i = 0; i < 3; ++i) {
+        float len = glm::length(r[i]);
+        if (len > 1e-6f) r[i] /= len;
+    }
+    return glm::normalize(glm::quat_cast(r));
+}
+
 std::map<std::string, Mat4> figureBoneMatrices(const Figure& fg, const Mat4& root, const FigurePoseInput& pose) {
     const Frames f = poseFrames(fg, root, pose);
     std::map<std::string, Mat4> out;

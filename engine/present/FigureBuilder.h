@@ -42,6 +42,9 @@ inline constexpr int kFigureJointCount = 11;
 // empty pose and no IK they are the bind pose the mesh is built in.
 std::vector<Mat4> figureJointFrames(const Figure& figure, const Mat4& root, const FigurePoseInput& pose);
 
+// The rotation of a bone matrix, which may carry the figure's scale.
+Quat rotationPart(const Mat4& m);
+
 // The still pose a Figure's `pose` list describes.
 std::map<std::string, Quat> figureStillPose(const Figure& figure);
 

@@ -6,6 +6,7 @@
 #include "engine/present/Light.h"
 #include "engine/present/LineRenderer.h"
 #include "engine/present/MeshRenderer.h"
+#include "engine/present/Ragdoll.h"
 
 namespace engine {
 
@@ -15,6 +16,7 @@ void registerRenderComponents() {
     TypeRegistry::add<LineRenderer>("LineRenderer");
     TypeRegistry::add<Figure>("Figure");
     TypeRegistry::add<BoneAttachment>("BoneAttachment");
+    TypeRegistry::add<Ragdoll>("Ragdoll");
 }
 
 void SurfaceMaterial::describe(Describe<SurfaceMaterial>& d) {

@@ -3,14 +3,34 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
 #include "game/cutscenes/AnimateText.h"
 #include "game/common/StoredKeys.h"
 
 #include <cmath>
+#include <string_view>
+#include <type_traits>
 
 namespace game {
+
+namespace {
+
+// The enemy behaviour and the player's controller live in subsystems that stand on this one; the
+// manager reaches their shared fields through their described members, as a message would.
+template <class T>
+bool setShared(engine::Object& o, std::string_view component, std::string_view field, T value) {
+    engine::Component* c = o.getComponent(component);
+    if (!c) return false;
+    const engine::FieldInfo* f = c->typeInfo().field(field);
+    constexpr engine::Kind want = std::is_same_v<T, bool> ? engine::Kind::Bool : engine::Kind::Float;
+    if (!f || f->type->kind != want) return false;
+    *static_cast<T*>(c->typeInfo().fieldAddr(c, *f)) = value;
+    return true;
+}
+
+}  // namespace
 
 const std::vector<std::string>& ScriptManager::objectiveTexts() {
     static const std::vector<std::string> texts = {
@@ -77,6 +97,29 @@ void ScriptManager::create() {
         levelRoot(1)->setActive(true);
     } else {
         engine::log::error("this scene has no content root for level {}", level);
+    }
+
+    // 7. The chosen mode's damage values, so that the mode matters in play.
+    SetDifficultyOnModes();
+}
+
+void ScriptManager::SetDifficultyOnModes() {
+    const std::string mode = StoredKeys::read(world(), StoredKeys::CurrentMode);
+    engine::log::info("GameManager: mode {}", mode);
+    struct Difficulty {
+        const char* mode;
+        float handDamageToPlayer;
+        float damage;
+    };
+    static constexpr Difficulty table[] = {{"Easy", 3, 10}, {"Medium", 4, 8}, {"Hard", 5, 6}};
+    float hand = 0, dmg = 0;
+    for (const Difficulty& d : table)
+        if (mode == d.mode) hand = d.handDamageToPlayer, dmg = d.damage;
+    for (auto& e : enemies) {
+        engine::Object* o = e.get();
+        if (!o) continue;
+        setShared(*o, "FightingScript", "handDamageToPlayer", hand);
+        setShared(*o, "FightingScript", "damage", dmg);
     }
 }
 
@@ -158,9 +201,24 @@ void ScriptManager::CheckTimer() {
     } else if (time <= 0 && startTimer) {
         time = 0;
         startTimer = false;
-        // The policemen and the frozen controls arrive with the enemies; the time-out is marked here.
         engine::log::info("GameManager: the countdown of level {} has run out", level);
+        GeneratePolice();
+        GeneratePolice();
+        if (engine::Object* p = player.get())
+            if (engine::Component* controls = p->getComponent("ThirdPersonController")) controls->setEnabled(false);
     }
+}
+
+void ScriptManager::GeneratePolice() {
+    engine::Object* tmpl = policeObj.get();
+    engine::Object* p = player.get();
+    if (!tmpl || !p) {
+        engine::log::warn("GameManager: no policeman template or no player: nobody comes when the time is out");
+        return;
+    }
+    engine::Object* police = world().instantiate(*tmpl, p->position() + engine::Vec3(5, 0, 3), engine::Quat{1, 0, 0, 0});
+    if (!setShared(*police, "FightingScript", "canCheckCrouch", false) || !setShared(*police, "FightingScript", "startAttack", true))
+        engine::log::warn("GameManager: the policeman template {} has no FightingScript", tmpl->name());
 }
 
 void ScriptManager::SetTimeText() {
@@ -271,7 +329,8 @@ void ScriptManager::describe(engine::Describe<ScriptManager>& d) {
         .op("DoFade", &ScriptManager::DoFade)
         .op("LevelComplete", &ScriptManager::LevelComplete)
         .op("LevelFailed", &ScriptManager::LevelFailed)
-        .op("ActivePlayerButtons", &ScriptManager::ActivePlayerButtons);
+        .op("ActivePlayerButtons", &ScriptManager::ActivePlayerButtons)
+        .op("SetDifficultyOnModes", &ScriptManager::SetDifficultyOnModes);
 }
 
 }  // namespace game

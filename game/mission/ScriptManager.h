@@ -80,6 +80,8 @@ public:
     void LevelFailed();
     void ActivePlayerButtons(int index);
     void CheckTimer();
+    void GeneratePolice();
+    void SetDifficultyOnModes();
     void SetTimeText();
     void SetKillStreakText();
     engine::Routine WaitForLevelResultUI(float waitTime, engine::Ref<engine::Object> resultContainer);

@@ -1,0 +1,105 @@
+// Milliseconds per headless frame while enemies chase and fight the player: every frame runs the
+// whole loop (physics with the fighters' ragdoll bones and fists, navigation, animators, behaviours).
+// The player cannot die here, so the fight goes on for the whole measurement. The time column is the
+// time per frame.
+#include "app/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Spdlog.h"
+#include "engine/core/World.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A walled yard, the player in the middle and `n` provoked fighters on rings around it.
+Json stressScene(int n) {
+    Json objects = Json::array();
+    objects.push_back({{"prefab", "GameplaySkeleton"},
+                       {"set", {{"GameManager:ScriptManager.levels", Json::array({"Levels/Level1"})},
+                                {"Players/Inmate:PlayerHealth.playerHealth", 1e9}}}});
+    objects.push_back({{"name", "Floor"}, {"position", {0, -0.5, 0}},
+                       {"components", Json::array({{{"type", "BoxCollider"}, {"size", {80, 1, 80}}}})}});
+    objects.push_back({{"name", "Levels"}, {"children", Json::array({{{"name", "Level1"}, {"active", false}}})}});
+    for (int i = 0; i < n; ++i) {
+        const int ring = i / 20, slot = i % 20;
+        const float r = 4.0f + 2.5f * static_cast<float>(ring);
+        const float a = 6.2831853f * static_cast<float>(slot) / 20.0f + 0.15f * static_cast<float>(ring);
+        objects.push_back({{"prefab", i % 3 == 0 ? "Guard" : "Inmate"},
+                           {"name", "Fighter" + std::to_string(i)},
+                           {"position", {r * std::cos(a), 0, r * std::sin(a)}},
+                           {"set", {{":FightingScript.startAttack", true}, {":FightingScript.maxRange", 60},
+                                    {":FightingScript.gameManager", "Gameplay/GameManager"}}}});
+    }
+    return {{"format", 1}, {"name", "BenchFighters"}, {"objects", objects}};
+}
+
+struct Game {
+    fs::path dir;
+    std::unique_ptr<app::Runtime> rt;
+
+    Game(const std::string& scene, const Json* generated, int level) {
+        dir = fs::temp_directory_path() / ("ironyard-bench-fighters-" + std::to_string(::getpid()));
+        fs::create_directories(dir / "scenes");
+        if (generated) std::ofstream(dir / "scenes" / (scene + ".json")) << generated->dump();
+        std::ofstream(dir / "prefs.json") << Json{{"format", 1}, {"values", {{"level", level}}}}.dump();
+        app::Options opts;
+        opts.headless = true;
+        opts.prefs = (dir / "prefs.json").string();
+        opts.testData = dir.string();
+        rt = std::make_unique<app::Runtime>(opts);
+        std::string err;
+        if (!rt->init(err)) throw std::runtime_error(err);
+        engine::World& w = rt->world();
+        if (!w.scenes().loadNow(scene)) throw std::runtime_error("cannot load " + scene);
+        w.frame(kFrame);
+        // Past the briefing: the clock runs as after OK.
+        w.time().setTimeScale(1);
+        // Into the fight: the fighters have closed in.
+        for (int i = 0; i < 180; ++i) w.frame(kFrame);
+    }
+    ~Game() {
+        rt.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+void quiet() {
+    engine::log::init();
+    spdlog::set_level(spdlog::level::warn);
+}
+
+void BM_FightersChaseAndFight(benchmark::State& state) {
+    quiet();
+    const int n = static_cast<int>(state.range(0));
+    const Json scene = stressScene(n);
+    Game game("BenchFighters", &scene, 1);
+    engine::World& w = game.rt->world();
+    for (auto _ : state) w.frame(kFrame);
+    state.counters["fighters"] = n;
+}
+BENCHMARK(BM_FightersChaseAndFight)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_Level7GangFight(benchmark::State& state) {
+    quiet();
+    Game game("Level7", nullptr, 7);
+    engine::World& w = game.rt->world();
+    for (auto _ : state) w.frame(kFrame);
+}
+BENCHMARK(BM_Level7GangFight)->Unit(benchmark::kMillisecond);
+
+}  // namespace

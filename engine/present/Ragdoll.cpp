@@ -1,0 +1,192 @@
+#include "engine/present/Ragdoll.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/PhysicsModule.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/present/BoneAttachment.h"
+#include "engine/present/Figure.h"
+#include "engine/present/FigureBuilder.h"
+#include "engine/present/FigurePose.h"
+#include "engine/present/MeshRenderer.h"
+
+#include <array>
+#include <string>
+
+namespace engine {
+
+namespace {
+
+enum class Shape { Pelvis, Torso, Head, Limb };
+
+struct BoneSpec {
+    const char* bone;
+    const char* parent;  // nullptr: the rig's root body
+    Shape shape;
+    float massShare;
+};
+
+// Shares of the body's weight after the usual tables for a grown man, rounded so they add up to one.
+constexpr std::array<BoneSpec, 11> kBones{{
+    {"Hips", nullptr, Shape::Pelvis, 0.16f},
+    {"Spine", "Hips", Shape::Torso, 0.30f},
+    {"Head", "Spine", Shape::Head, 0.08f},
+    {"LeftUpperArm", "Spine", Shape::Limb, 0.03f},
+    {"LeftLowerArm", "LeftUpperArm", Shape::Limb, 0.02f},
+    {"RightUpperArm", "Spine", Shape::Limb, 0.03f},
+    {"RightLowerArm", "RightUpperArm", Shape::Limb, 0.02f},
+    {"LeftUpperLeg", "Hips", Shape::Limb, 0.10f},
+    {"LeftLowerLeg", "LeftUpperLeg", Shape::Limb, 0.07f},
+    {"RightUpperLeg", "Hips", Shape::Limb, 0.10f},
+    {"RightLowerLeg", "RightUpperLeg", Shape::Limb, 0.09f},
+}};
+
+Vec2 limbSize(const Figure& f, std::string_view bone) {
+    if (bone.ends_with("UpperArm")) return f.upperArm;
+    if (bone.ends_with("LowerArm")) return f.lowerArm;
+    if (bone.ends_with("UpperLeg")) return f.upperLeg;
+    return f.lowerLeg;
+}
+
+Color lookOf(const Figure& f, std::string_view bone) {
+    if (bone == "Head" || bone.ends_with("LowerArm")) return f.skinColor;
+    if (bone == "Spine" || bone.ends_with("UpperArm")) return f.topColor;
+    return f.bottomColor;
+}
+
+// The bone a hand attachment falls with.
+std::string carrierOf(const std::string& attachBone) {
+    if (attachBone == "LeftHand") return "LeftLowerArm";
+    if (attachBone == "RightHand") return "RightLowerArm";
+    return attachBone;
+}
+
+std::string boneObjectName(std::string_view bone) { return "Ragdoll" + std::string(bone); }
+
+}  // namespace
+
+bool Ragdoll::build() {
+    if (built_) return true;
+    Object& self = object();
+    Figure* fig = self.getComponent<Figure>();
+    if (!fig) {
+        if (!warned_) log::warn("{}: a Ragdoll needs a Figure on the same object", self.path());
+        warned_ = true;
+        return false;
+    }
+    built_ = true;
+    World& w = world();
+    const auto frames = figureBoneMatrices(*fig, self.localToWorld(), figurePoseOf(*fig));
+
+    // Attachments found before the bone objects exist, so the rig's own attachments are not moved.
+    std::vector<BoneAttachment*> riders = self.getComponentsInChildren<BoneAttachment>(true);
+
+    for (const BoneSpec& spec : kBones) {
+        Object* bone = w.createObject(boneObjectName(spec.bone), &self);
+        bone->setActive(false);
+        bone->setLayer(kLayer);
+        const Mat4& m = frames.at(spec.bone);
+        bone->setPositionAndRotation(Vec3(m[3]), rotationPart(m));
+
+        bone->addComponent<BoneAttachment>()->bone = spec.bone;
+        auto* body = bone->addComponent<Rigidbody>();
+        body->mass = mass * spec.massShare;
+        body->isKinematic = true;
+        body->angularDrag = 0.5f;
+
+        auto* look = bone->addComponent<MeshRenderer>();
+        look->material.color = lookOf(*fig, spec.bone);
+        look->setEnabled(false);
+        switch (spec.shape) {
+        case Shape::Pelvis:
+        case Shape::Torso: {
+            // Placed as the figure draws them: the pelvis a quarter up from the hip joint, the torso
+            // standing on its joint.
+            const bool pelvis = spec.shape == Shape::Pelvis;
+            const Vec3 size = pelvis ? fig->pelvisSize : fig->torsoSize;
+            auto* c = bone->addComponent<BoxCollider>();
+            c->center = {0, size.y * (pelvis ? 0.25f : 0.5f), 0};
+            c->size = size;
+            c->isTrigger = true;
+            look->offset = c->center, look->size = c->size;
+            break;
+        }
+        case Shape::Head: {
+            auto* c = bone->addComponent<SphereCollider>();
+            c->center = {0, fig->headSize * 0.5f + 0.03f, 0};
+            c->radius = fig->headSize * 0.5f;
+            c->isTrigger = true;
+            look->primitive = PrimitiveShape::Sphere;
+            look->offset = c->center, look->size = Vec3(fig->headSize);
+            break;
+        }
+        case Shape::Limb: {
+            const Vec2 lt = limbSize(*fig, spec.bone);
+            auto* c = bone->addComponent<CapsuleCollider>();
+            c->center = {0, -lt.x * 0.5f, 0};
+            c->radius = lt.y * 0.5f;
+            c->height = lt.x;
+            c->isTrigger = true;
+            look->primitive = PrimitiveShape::Capsule;
+            look->offset = c->center, look->size = {lt.y, lt.x * 0.5f, lt.y};
+            break;
+        }
+        }
+        if (spec.parent) {
+            auto* joint = bone->addComponent<CharacterJoint>();
+            if (Object* parent = self.findChild(boneObjectName(spec.parent)))
+                joint->connectedBody = parent->getComponent<Rigidbody>();
+            joint->axis = {0, -1, 0};
+            joint->swingAxis = {1, 0, 0};
+            const bool knee = std::string_view(spec.bone).ends_with("LowerLeg");
+            joint->lowTwistLimit = -15.0f;
+            joint->highTwistLimit = 15.0f;
+            joint->swing1Limit = knee ? 80.0f : 50.0f;
+            joint->swing2Limit = knee ? 10.0f : 35.0f;
+        }
+        bone->setActive(true);
+    }
+
+    for (BoneAttachment* a : riders) {
+        Object* carrier = self.findChild(boneObjectName(carrierOf(a->bone)));
+        Object& rider = a->object();
+        if (!carrier || &rider == &self) continue;
+        // Leaving and joining again puts the rider's colliders on the arm's body.
+        const bool wasActive = rider.activeSelf();
+        rider.setActive(false);
+        rider.setParent(carrier, true);
+        rider.setActive(wasActive);
+    }
+    return true;
+}
+
+void Ragdoll::setSimulated(bool on) {
+    if (!build()) return;
+    simulated_ = on;
+    if (on) physics(world()).setLayerCollision(kLayer, kLayer, false);
+    if (Figure* fig = object().getComponent<Figure>()) fig->ragdoll = on;
+    for (const BoneSpec& spec : kBones)
+        if (Object* bone = object().findChild(boneObjectName(spec.bone)))
+            if (auto* look = bone->getComponent<MeshRenderer>()) look->setEnabled(on);
+}
+
+void switchRagdoll(Object& root, bool on, std::string_view exemptName) {
+    Ragdoll* rig = root.getComponent<Ragdoll>();
+    if (rig) rig->build();
+    Rigidbody* ownBody = root.getComponent<Rigidbody>();
+    for (Rigidbody* b : root.getComponentsInChildren<Rigidbody>(true))
+        if (b != ownBody) b->isKinematic = !on;
+    for (Collider* c : root.getComponentsInChildren<Collider>(true)) {
+        if (&c->object() == &root) continue;
+        if (!exemptName.empty() && c->object().name() == exemptName) continue;
+        c->isTrigger = !on;
+    }
+    if (rig) rig->setSimulated(on);
+}
+
+}  // namespace engine

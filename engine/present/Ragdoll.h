@@ -1,0 +1,48 @@
+#pragma once
+// A ragdoll rig for any Figure. The first time it is needed it gives each of the figure's bones a
+// child object on the ragdoll layer with a body, a collider shaped like the drawn part and a ball
+// joint to its parent bone's body. While the figure is animated the bone objects ride on their bones
+// (kinematic bodies, trigger colliders); switched to simulated the bodies fall under physics, the
+// colliders turn solid and the figure draws itself through the bone objects' renderers.
+//
+// Anything else under the figure that rides on a hand or lower arm (a hand's hit collider, a baton)
+// is moved under that arm's bone object when the rig is built, so it falls with the arm.
+#include "engine/core/Component.h"
+#include "engine/core/Reflection.h"
+
+#include <string_view>
+
+namespace engine {
+
+class Figure;
+
+class Ragdoll : public Component {
+public:
+    static constexpr int kLayer = 8;
+
+    // Kilograms shared out over the bones roughly as a body's weight is.
+    float mass = 70.0f;
+
+    static void describe(Describe<Ragdoll>& d) { d.field("mass", &Ragdoll::mass); }
+
+    // Makes the bone objects once; later calls do nothing. False when there is no Figure to rig.
+    bool build();
+    bool built() const { return built_; }
+    bool simulated() const { return simulated_; }
+
+    // Shows the figure as its falling bone objects (or, off, as itself again).
+    void setSimulated(bool on);
+
+private:
+    bool built_ = false;
+    bool simulated_ = false;
+    bool warned_ = false;
+};
+
+// The switch every falling character uses. Over the rigid bodies and colliders of `root` and all its
+// descendants: bodies other than root's own become dynamic when `on`, kinematic when off; colliders
+// other than root's own, and other than those on objects named `exemptName`, become solid when `on`
+// and triggers when off. A Ragdoll on root is built first and shown falling when `on`.
+void switchRagdoll(Object& root, bool on, std::string_view exemptName = {});
+
+}  // namespace engine

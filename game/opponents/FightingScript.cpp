@@ -1,0 +1,298 @@
+#include "game/opponents/FightingScript.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/present/Ragdoll.h"
+#include "game/hero/ThirdPersonController.h"
+#include "game/mission/ScriptManager.h"
+#include "game/opponents/HitEffects.h"
+#include "game/opponents/PlayerHealth.h"
+
+#include <algorithm>
+
+namespace game {
+
+using namespace engine;
+
+void FightingScript::describe(Describe<FightingScript>& d) {
+    d.field("health", &FightingScript::health)
+        .field("damage", &FightingScript::damage)
+        .field("range", &FightingScript::range)
+        .field("maxRange", &FightingScript::maxRange)
+        .field("handDamageToPlayer", &FightingScript::handDamageToPlayer)
+        .field("weaponDamageToPlayer", &FightingScript::weaponDamageToPlayer)
+        .field("die", &FightingScript::die)
+        .field("hitSounds", &FightingScript::hitSounds)
+        .field("player", &FightingScript::player)
+        .field("otherTarget", &FightingScript::otherTarget)
+        .field("healthBar", &FightingScript::healthBar)
+        .field("gameManager", &FightingScript::gameManager)
+        .field("bloodObj", &FightingScript::bloodObj)
+        .field("isBoss", &FightingScript::isBoss)
+        .field("canPatrol", &FightingScript::canPatrol)
+        .field("canReachToOtherTarget", &FightingScript::canReachToOtherTarget)
+        .field("canCheckCrouch", &FightingScript::canCheckCrouch)
+        .field("startAttack", &FightingScript::startAttack)
+        .field("animName", &FightingScript::animName)
+        .field("objectToOpen", &FightingScript::objectToOpen)
+        .field("objectToClose", &FightingScript::objectToClose)
+        .field("splineObj", &FightingScript::splineObj);
+    d.op("Die", &FightingScript::Die).op("ApplyDamage", &FightingScript::ApplyDamage);
+}
+
+ScriptManager* FightingScript::manager() const {
+    Object* gm = gameManager.get();
+    if (!gm) gm = world().find("GameManager");
+    return gm ? gm->getComponent<ScriptManager>() : nullptr;
+}
+
+void FightingScript::create() {
+    Object& self = object();
+    // 1.
+    anim = self.getComponent<Animator>();
+    agent = self.getComponent<NavMeshAgent>();
+    // 2. A template dropped in without its manager reference still finds the level's one by name.
+    ScriptManager* gm = manager();
+    if (!gameManager && gm) gameManager = &gm->object();
+    if (!gm) log::warn("{}: no level manager (GameManager) to find the player through", self.path());
+    findPlayer();
+    // 3.
+    SwitchRagdoll(false);
+    // 4.
+    startHealth = health;
+    // 5. (with 2.)
+    // 6.
+    if (canPatrol) splineObj = self.getComponent<PatrolPath>();
+    // 7.
+    setPose(true);
+    // 8.
+    Object* postMarker = world().createObject(self.name() + " post");
+    postMarker->setPosition(self.position());
+    currentPos = postMarker;
+    // 9.
+    if (Object* bg = self.findChild("HealthBg"); bg && bg->childCount() > 0) healthBar = bg->child(0);
+    else log::warn("{}: no health bar (a child \"HealthBg\" with the fill as its first child)", self.path());
+}
+
+void FightingScript::findPlayer() {
+    ScriptManager* gm = manager();
+    if (!gm) return;
+    player = gm->player;
+    if (Object* p = player.get()) {
+        pHController = p->getComponent<PlayerHealth>();
+        pController = p->getComponent<ThirdPersonController>();
+    }
+}
+
+void FightingScript::setPose(bool on) {
+    if (animName.empty()) return;
+    if (Animator* a = anim.get()) a->setBool(animName, on);
+}
+
+bool FightingScript::playerIsDead() const {
+    const PlayerHealth* ph = pHController.get();
+    return ph && ph->die;
+}
+
+void FightingScript::faceTarget(const Vec3& target) {
+    Object& self = object();
+    Vec3 to = target - self.position();
+    to.y = 0;
+    if (glm::dot(to, to) > 1e-8f) self.setForward(glm::normalize(to));
+}
+
+void FightingScript::frame() {
+    // An enemy made before the level manager chose the player model looks again.
+    if (!player && gameManager) findPlayer();
+    Object* p = player.get();
+    // 1.
+    const float d = p ? glm::distance(object().position(), p->position()) : 0.0f;
+    // 2. A sneaking player passes unnoticed.
+    if (p && range < d && d < maxRange && canCheckCrouch) {
+        const ThirdPersonController* pc = pController.get();
+        if (!(pc && pc->IsCrouching())) startAttack = true;
+    }
+    NavMeshAgent* ag = agent.get();
+    Animator* a = anim.get();
+    if (p && startAttack) {
+        // 3. The fight.
+        if (ag && !ag->enabled()) ag->setEnabled(true);
+        if (PatrolPath* patrol = splineObj.get(); patrol && !patrol->stopped()) patrol->Stop();
+        if (playerIsDead() || die) {
+            if (ag) ag->stop();
+            if (a) {
+                a->setBool("attack", false);
+                a->setBool("run", false);
+            }
+        } else {
+            SetFollow(d);
+        }
+    } else if (Object* target = otherTarget.get(); target && canReachToOtherTarget) {
+        // 4. The errand.
+        if (glm::distance(object().position(), target->position()) > 1.0f) {
+            if (ag && !ag->enabled()) ag->setEnabled(true);
+            if (!isAnimSet) {
+                setPose(false);
+                if (a) a->setBool("run", true);
+                isAnimSet = true;
+            }
+            if (ag) {
+                ag->resume();
+                ag->setDestination(target->position());
+            }
+        } else {
+            if (isAnimSet) {
+                if (a) a->setBool("run", false);
+                isAnimSet = false;
+            }
+            if (ag) ag->stop();
+            canReachToOtherTarget = false;
+            if (isReturned) setPose(true);
+            else start(ReturnToOrigPos());
+        }
+    }
+    // 5.
+    IncreaseTimeScale();
+}
+
+void FightingScript::SetFollow(float d) {
+    Object* p = player.get();
+    if (!p) return;
+    NavMeshAgent* ag = agent.get();
+    Animator* a = anim.get();
+    if (d < range) {
+        if (ag) ag->stop();
+        faceTarget(p->position());
+        // Only a chase leads into the fighting stance: provoked at close quarters the enemy keeps
+        // whatever it was doing until the player has stepped away once.
+        if (isAnimSet) {
+            if (a) {
+                a->setBool("attack", true);
+                a->setBool("run", false);
+            }
+            setPose(false);
+            isAnimSet = false;
+        }
+    } else if (range < d && d < maxRange) {
+        faceTarget(p->position());
+        if (ag) {
+            ag->setDestination(p->position());
+            ag->resume();
+        }
+        if (!isAnimSet) {
+            if (a) {
+                a->setBool("attack", false);
+                a->setBool("run", true);
+            }
+            setPose(false);
+            isAnimSet = true;
+        }
+    }
+}
+
+Routine FightingScript::ReturnToOrigPos() {
+    co_await wait(6.0f);
+    canReachToOtherTarget = true;
+    isReturned = true;
+    otherTarget = currentPos;
+}
+
+void FightingScript::triggerEnter(Component& other) {
+    Object& o = other.object();
+    if (o.compareTag("PlayerHand")) {
+        const ThirdPersonController* pc = pController.get();
+        if (pc && pc->IsDamageWindow()) {
+            ApplyDamage(damage);
+            startAttack = true;
+        }
+    } else if (o.compareTag("Weapon")) {
+        log::info("{}: hit by a weapon", object().name());
+        ApplyDamage(damage + 5);
+        startAttack = true;
+    } else if (o.name() == "Seat") {
+        if (Animator* a = anim.get()) {
+            a->applyRootMotion = false;
+            a->setBool("walk", false);
+        }
+        object().setPosition(o.position());
+    }
+}
+
+void FightingScript::ApplyDamage(float amount) {
+    Object& self = object();
+    // 1.
+    health -= amount;
+    // 2., 3.
+    spawnBlood(self, bloodObj);
+    playCry(self, hitSounds);
+    // 4.
+    if (health <= 0) {
+        health = 0;
+        Die();
+    } else if (Animator* a = anim.get()) {
+        a->setTrigger("attacked");
+    }
+    // 5. The bar shrinks along its own x only.
+    if (Object* bar = healthBar.get())
+        bar->setLocalScale(Vec3(startHealth > 0 ? health / startHealth : 0.0f, 1.0f, 1.5f));
+}
+
+void FightingScript::Die() {
+    if (die) return;
+    ScriptManager* gm = manager();
+    // 1. Level 4's prisoner raises the alarm as it falls.
+    if (gm && gm->level == 4) object().sendMessage("AlertPolice");
+    // 2.
+    log::info("{} is dead", object().name());
+    // 3., 4.
+    SetDieScene();
+    SwitchRagdoll(true);
+    // 5.
+    CheckLastKilled();
+    // 6.
+    die = true;
+    // 7.
+    if (Object* bar = healthBar.get())
+        if (Object* frame = bar->parent()) frame->setActive(false);
+    // 8.
+    if (Object* o = objectToOpen.get()) o->setActive(true);
+    if (Object* o = objectToClose.get()) o->setActive(false);
+}
+
+void FightingScript::SetDieScene() {
+    Object& self = object();
+    if (NavMeshAgent* ag = agent.get()) ag->setEnabled(false);
+    if (Animator* a = anim.get()) a->setEnabled(false);
+    if (auto* box = self.getComponent<BoxCollider>()) box->setEnabled(false);
+    if (auto* sphere = self.getComponent<SphereCollider>()) sphere->setEnabled(false);
+    setEnabled(false);
+}
+
+void FightingScript::SwitchRagdoll(bool onOff) { switchRagdoll(object(), onOff, "TriggerPoint"); }
+
+void FightingScript::CheckLastKilled() {
+    ScriptManager* gm = manager();
+    if (!gm) return;
+    ++gm->killCount;
+    if (gm->killCount >= gm->totalKillCount) {
+        if (Object* p = player.get())
+            if (Object* arrow = p->findChild("Arrow")) arrow->setActive(true);
+        world().time().setTimeScale(0.4f);
+    }
+}
+
+void FightingScript::IncreaseTimeScale() {
+    Time& t = world().time();
+    const float s = t.timeScale();
+    if (s > 0 && s < 1) t.setTimeScale(std::min(1.0f, s + 0.08f * t.deltaTime()));
+}
+
+void FightingScript::CalculateDamageBasedOnLevel() {
+    if (ScriptManager* gm = manager()) handDamageToPlayer += static_cast<float>(gm->level / 2);
+}
+
+}  // namespace game

@@ -1,0 +1,84 @@
+#include "game/opponents/PlayerHealth.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/present/Ragdoll.h"
+#include "game/mission/ScriptManager.h"
+#include "game/opponents/FightingScript.h"
+#include "game/opponents/HitEffects.h"
+
+namespace game {
+
+using namespace engine;
+
+void PlayerHealth::create() {
+    initialHealth = playerHealth;
+    if (!gameManager) gameManager = world().find("GameManager");
+    // The level's HUD bar, when the model was not given one of its own.
+    if (!playerHealthslider)
+        if (Object* gm = gameManager.get())
+            if (auto* sm = gm->getComponent<ScriptManager>())
+                if (Object* bar = sm->playerHealthslider.get()) playerHealthslider = bar->getComponent<Slider>();
+    SwitchRagdoll(false);
+}
+
+void PlayerHealth::SwitchRagdoll(bool onOff) { switchRagdoll(object(), onOff); }
+
+void PlayerHealth::triggerEnter(Component& other) {
+    if (die) return;
+    Object& o = other.object();
+    const bool hand = o.compareTag("EnemyHand");
+    if (!hand && !o.compareTag("EnemyBaton")) return;
+    // The hitter is the top-level object above the hand; anything else carrying such a tag (an enemy
+    // placed under a parent, a prop) cannot be read and does no harm.
+    const FightingScript* e = o.root()->getComponent<FightingScript>();
+    if (!e || e->die || !e->startAttack || Attacked) return;
+    ApplyDamage(hand ? e->handDamageToPlayer : e->weaponDamageToPlayer);
+}
+
+void PlayerHealth::ApplyDamage(float damageOnPlayer) {
+    // 1.
+    playerHealth -= damageOnPlayer;
+    if (Slider* s = playerHealthslider.get()) s->setValue(initialHealth > 0 ? playerHealth / initialHealth : 0.0f);
+    // 2.
+    Attacked = true;
+    start(WaitForAttackedAgain(0.8f));
+    // 3. The killing hit plays no cry and no blood.
+    if (playerHealth <= 0) {
+        Die();
+        return;
+    }
+    if (auto* a = object().getComponent<Animator>()) a->setTrigger("hit");
+    playCry(object(), hitSounds);
+    spawnBlood(object(), bloodObj);
+}
+
+Routine PlayerHealth::WaitForAttackedAgain(float seconds) {
+    co_await wait(seconds);
+    Attacked = false;
+}
+
+void PlayerHealth::Die() {
+    if (die) return;
+    playerHealth = 0;
+    SwitchRagdoll(true);
+    SetDieScene();
+    die = true;
+    log::info("the player is dead");
+    if (Object* gm = gameManager.get())
+        if (auto* sm = gm->getComponent<ScriptManager>()) sm->LevelFailed();
+}
+
+void PlayerHealth::SetDieScene() {
+    Object& self = object();
+    if (auto* a = self.getComponent<Animator>()) a->setEnabled(false);
+    if (auto* capsule = self.getComponent<CapsuleCollider>()) capsule->setEnabled(false);
+    if (auto* body = self.getComponent<Rigidbody>()) body->isKinematic = true;
+}
+
+}  // namespace game
