@@ -172,7 +172,7 @@ void RenderModule::render(World& world) {
     renderer_->render(view_, world.env().screenWidth, world.env().screenHeight);
 }
 
-bool RenderModule::captureScreenshot(const std::string& path, int superSize) {
+bool RenderModule::captureScreenshot(const std::string& path, int superSize, bool mayReplace) {
     if (!renderer_) {
         log::warn("screen capture needs a window: '{}' was not written", path);
         return false;
@@ -184,7 +184,7 @@ bool RenderModule::captureScreenshot(const std::string& path, int superSize) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    return renderer_->capturePng(path, superSize);
+    return renderer_->capturePng(path, superSize, mayReplace);
 }
 
 void RenderModule::addConsoleCommands(Console& console) {
