@@ -218,7 +218,7 @@ void RenderModule::addConsoleCommands(Console& console) {
             err = "ambient R G B: three numbers from 0 to 1, e.g. ambient 0 0 0";
             return false;
         }
-        c.world().env().ambientLight = Color(r, g, b, 1);
+        c.world().env().ambientLight = Color{r, g, b, 1};
         return true;
     });
 }
