@@ -3,6 +3,9 @@
 
 #include "engine/platform/Preferences.h"
 
+#include <utility>
+#include <vector>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const auto dir = fuzz::scratch() / "prefs";
     const auto file = dir / "prefs.json";
@@ -10,14 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         engine::Preferences prefs(file);
         // Whatever loaded must survive a save and a second read unchanged.
-        std::vector<std::string> before;
-        for (const auto& k : prefs.keys()) before.push_back(k + "=" + prefs.describe(k));
+        std::vector<std::pair<std::string, std::string>> before;
+        for (const auto& k : prefs.keys()) before.emplace_back(k, prefs.describe(k));
         prefs.setInt("fuzz.touched", 1);
         if (prefs.save()) {
             engine::Preferences again(file);
-            for (const auto& k : before)
-                if (k.rfind("fuzz.touched=", 0) != 0 && again.describe(k.substr(0, k.find('='))) != k.substr(k.find('=') + 1))
-                    std::abort();
+            for (const auto& [key, shown] : before)
+                if (key != "fuzz.touched" && again.describe(key) != shown) std::abort();
         }
     }
     std::error_code ec;
