@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include <cstdlib>
+#include "engine/core/NumberText.h"
 
 namespace app {
 
@@ -22,6 +22,7 @@ const char* usage() {
 
 std::optional<Options> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
     Options o;
+    std::string why;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> std::optional<std::string> {
@@ -59,23 +60,20 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
         } else if (a == "--seconds") {
             auto v = value("a number of seconds");
             if (!v) return std::nullopt;
-            char* end = nullptr;
-            double s = std::strtod(v->c_str(), &end);
-            if (*end != '\0' || s < 0) return error = "--seconds needs a number of seconds, not \"" + *v + "\"", std::nullopt;
-            o.seconds = s;
+            double seconds = 0;
+            if (!engine::parseFiniteNumber(*v, 0, kMaxSeconds, seconds, why)) return error = "--seconds: " + why, std::nullopt;
+            o.seconds = seconds;
         } else if (a == "--frames") {
             auto v = value("a number of frames");
             if (!v) return std::nullopt;
-            char* end = nullptr;
-            long n = std::strtol(v->c_str(), &end, 10);
-            if (*end != '\0' || n < 0) return error = "--frames needs a whole number, not \"" + *v + "\"", std::nullopt;
-            o.frames = n;
+            long long n = 0;
+            if (!engine::parseWholeNumber(*v, 0, kMaxFrames, n, why)) return error = "--frames: " + why, std::nullopt;
+            o.frames = static_cast<long>(n);
         } else if (a == "--seed") {
             auto v = value("a number");
             if (!v) return std::nullopt;
-            char* end = nullptr;
-            unsigned long long n = std::strtoull(v->c_str(), &end, 10);
-            if (*end != '\0' || v->empty()) return error = "--seed needs a whole number, not \"" + *v + "\"", std::nullopt;
+            unsigned long long n = 0;
+            if (!engine::parseWholeNumber(*v, n, why)) return error = "--seed: " + why, std::nullopt;
             o.seed = n;
         } else {
             error = "unknown option \"" + a + "\"";

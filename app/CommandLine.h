@@ -6,6 +6,11 @@
 
 namespace app {
 
+// The longest run the command line accepts: over a year of frames at 60 a second, and a count the
+// frame loop and the seconds-to-frames rounding hold exactly.
+inline constexpr long long kMaxFrames = 2147483647;
+inline constexpr double kMaxSeconds = 2147483647.0 / 60.0;
+
 struct Options {
     bool headless = false;
     bool help = false;

@@ -78,6 +78,10 @@ bool Runtime::init(std::string& error) {
 
     fs::path prefsPath = options_.prefs.empty() ? engine::Preferences::defaultPath() : fs::path(options_.prefs);
     auto* platform = world_->addModule(std::make_unique<engine::Platform>(prefsPath, fs::path(env.dataDir) / "settings.json", options_.headless));
+    if (!platform->prefs().refusal().empty()) {
+        error = (options_.prefs.empty() ? "" : "--prefs: ") + platform->prefs().refusal() + "\n";
+        return false;
+    }
 
     console_ = std::make_unique<engine::Console>(*world_);
     platform->addConsoleCommands(*console_);

@@ -13,6 +13,10 @@ PACKAGES=(
   python3
 )
 
+# CI adds what only it needs (the fuzzers' clang) through IRONYARD_EXTRA_PACKAGES.
+read -r -a extra <<< "${IRONYARD_EXTRA_PACKAGES:-}"
+PACKAGES+=("${extra[@]}")
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

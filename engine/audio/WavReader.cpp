@@ -1,9 +1,9 @@
 #include "engine/audio/WavReader.h"
 
+#include "engine/core/Files.h"
+
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace engine {
@@ -146,15 +146,9 @@ ClipResult parseWav(std::span<const std::uint8_t> bytes, std::string name, std::
 
 ClipResult readWavFile(const std::filesystem::path& path, std::string name) {
     const std::string label = path.string();
-    std::error_code ec;
-    const auto fileSize = std::filesystem::file_size(path, ec);
-    if (ec) return fail(std::move(name), label, "cannot read file (" + ec.message() + ")");
-    if (fileSize > kMaxWavBytes) return fail(std::move(name), label, "file is too large for a sound");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(std::move(name), label, "cannot open file");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fileSize));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::string text, why;
+    if (!readWholeFile(path, text, why, kMaxWavBytes)) return fail(std::move(name), label, why);
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
     return parseWav(bytes, std::move(name), label);
 }
 

@@ -1,7 +1,10 @@
 #include "engine/core/Console.h"
 
 #include "engine/core/FieldPath.h"
+#include "engine/core/Files.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Text.h"
 #include "engine/core/TypeRegistry.h"
@@ -9,9 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace engine {
@@ -58,6 +62,9 @@ public:
     }
 };
 
+// What one `frames` or `wait` may ask for: the frame counter is an int.
+constexpr long long kMaxConsoleFrames = INT_MAX;
+
 }  // namespace
 
 Console::Console(World& world) : world_(world) {
@@ -73,9 +80,10 @@ Console::Console(World& world) : world_(world) {
         return true;
     });
     addCommand("wait", [](Console& c, const std::string& a, std::string& err) {
-        char* end = nullptr;
-        double s = std::strtod(a.c_str(), &end);
-        if (a.empty() || *end != '\0' || s < 0) return err = "wait needs a number of seconds", false;
+        double s = 0;
+        std::string why;
+        if (!parseFiniteNumber(a, 0, kMaxConsoleFrames * static_cast<double>(c.frameTime_), s, why))
+            return err = "wait needs a number of seconds: " + why, false;
         c.runFrames(static_cast<int>(std::lround(s / c.frameTime_)));
         return true;
     });
@@ -87,9 +95,9 @@ Console::Console(World& world) : world_(world) {
         return true;
     });
     addCommand("frames", [](Console& c, const std::string& a, std::string& err) {
-        char* end = nullptr;
-        long n = std::strtol(a.c_str(), &end, 10);
-        if (a.empty() || *end != '\0' || n < 0) return err = "frames needs a whole number", false;
+        long long n = 0;
+        std::string why;
+        if (!parseWholeNumber(a, 0, kMaxConsoleFrames, n, why)) return err = "frames needs a whole number: " + why, false;
         c.runFrames(static_cast<int>(n));
         return true;
     });
@@ -119,11 +127,12 @@ void Console::addCommand(const std::string& name, CommandFn fn) { commands_[name
 void Console::addExpression(const std::string& prefix, ExprFn fn) { expressions_.push_back({prefix, std::move(fn)}); }
 
 bool Console::loadScript(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) {
-        fail(2, file + ": cannot read the script");
+    std::string text, why;
+    if (!readWholeFile(file, text, why)) {
+        fail(2, file + ": " + why);
         return false;
     }
+    std::istringstream in(text);
     std::string line;
     int n = 0;
     while (std::getline(in, line)) queueLine(line, file, ++n);
@@ -193,11 +202,22 @@ bool Console::callCmd(const std::string& a, std::string& err) {
     Value arg;
     if (!argText.empty()) {
         Json v = parseLiteral(argText);
-        if (v.is_boolean()) arg = v.get<bool>();
-        else if (v.is_number_integer()) arg = v.get<int>();
-        else if (v.is_number()) arg = v.get<float>();
-        else if (v.is_string()) arg = v.get<std::string>();
-        else return err = "an operation takes one bool, int, float or string", false;
+        if (v.is_boolean()) {
+            arg = v.get<bool>();
+        } else if (v.is_number_integer()) {
+            const bool fits = v.is_number_unsigned() ? v.get<unsigned long long>() <= INT32_MAX
+                                                     : v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX;
+            if (!fits) return err = opName + ": the argument " + argText + " is outside the range of a whole number (" + std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX) + ")", false;
+            arg = v.get<int>();
+        } else if (v.is_number()) {
+            if (std::fabs(v.get<double>()) > std::numeric_limits<float>::max())
+                return err = opName + ": the argument " + argText + " is too large for a number", false;
+            arg = v.get<float>();
+        } else if (v.is_string()) {
+            arg = v.get<std::string>();
+        } else {
+            return err = "an operation takes one bool, int, float or string", false;
+        }
     }
     Value converted;
     if (!convertArg(op->param, arg, converted)) return err = opName + " cannot take " + argText, false;
@@ -260,11 +280,11 @@ bool Console::expectCmd(const std::string& a, std::string& err, const Line& line
 Json Console::parseLiteral(const std::string& text) {
     std::string t = trim(text);
     if (t.empty()) return "";
-    try {
-        return Json::parse(t);
-    } catch (...) {
-        return t;  // a bare word
-    }
+    Json v;
+    ErrorList ignored;
+    // Anything that is no JSON value (a bare word, 1e999, nesting past the reader's limit) is text.
+    if (!parseJson(t, "console", v, ignored)) return t;
+    return v;
 }
 
 std::string Console::show(const Json& v) {

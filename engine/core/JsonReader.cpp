@@ -1,5 +1,7 @@
 #include "engine/core/JsonReader.h"
 
+#include "engine/core/Files.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
@@ -284,9 +286,41 @@ private:
     std::vector<Frame> frames_;
 };
 
+// Where `text` first nests deeper than `limit` arrays and objects, outside strings; npos when it
+// never does. Done before parsing, so no reader (ours, the library's dump) ever recurses that deep.
+size_t tooDeepAt(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 bool parseJson(std::string_view text, const std::string& file, Json& out, ErrorList& errors) {
+    if (size_t at = tooDeepAt(text, kMaxJsonDepth); at != std::string_view::npos) {
+        size_t line = 1, column = 1;
+        for (size_t i = 0; i < at; ++i) {
+            if (text[i] == '\n') ++line, column = 1;
+            else ++column;
+        }
+        errors.add(file, "", "nested more than " + std::to_string(kMaxJsonDepth) + " arrays and objects deep (line " +
+                                 std::to_string(line) + ", column " + std::to_string(column) + ")");
+        out = Json();
+        return false;
+    }
     try {
         out = Json::parse(text.begin(), text.end());
         return true;
@@ -310,23 +344,12 @@ bool parseJson(std::string_view text, const std::string& file, Json& out, ErrorL
 }
 
 bool readJsonFile(const std::string& path, Json& out, ErrorList& errors) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        errors.add(path, "", "cannot open the file (it is a folder)");
+    std::string text, why;
+    if (!readWholeFile(path, text, why)) {
+        errors.add(path, "", why);
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.add(path, "", std::string("cannot open the file (") + std::strerror(errno) + ")");
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        errors.add(path, "", std::string("cannot read the file (") + std::strerror(errno) + ")");
-        return false;
-    }
-    return parseJson(ss.str(), path, out, errors);
+    return parseJson(text, path, out, errors);
 }
 
 bool isSafeRelativePath(const std::string& p) {

@@ -84,6 +84,10 @@ private:
     ErrorList& errors_;
 };
 
+// Deeper than any file we write; a file nested deeper (a hundred thousand "[") is refused before it
+// is parsed, so no reader recurses without bound.
+inline constexpr int kMaxJsonDepth = 128;
+
 // Parses `text`; a syntax error or a number too large to hold is reported against `file` (the
 // latter with the pointer of the value) and the result is false. Never throws.
 bool parseJson(std::string_view text, const std::string& file, Json& out, ErrorList& errors);

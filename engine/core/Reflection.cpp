@@ -334,7 +334,9 @@ bool convertArg(ParamKind k, const Value& in, Value& out) {
             return false;
         case ParamKind::Int:
             if (auto* i = std::get_if<int>(&in)) return out = *i, true;
-            if (auto* f = std::get_if<float>(&in); f && std::floor(*f) == *f) return out = static_cast<int>(*f), true;
+            // Only a whole float an int can hold converts; 3e9 or inf would be undefined behaviour.
+            if (auto* f = std::get_if<float>(&in); f && std::floor(*f) == *f && *f >= -2147483648.0f && *f < 2147483648.0f)
+                return out = static_cast<int>(*f), true;
             if (auto* b = std::get_if<bool>(&in)) return out = *b ? 1 : 0, true;
             if (std::holds_alternative<std::monostate>(in)) return out = 0, true;
             return false;

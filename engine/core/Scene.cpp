@@ -28,6 +28,9 @@ bool parseFile(const std::string& file, Json& out, ErrorList& errors, const std:
     return r.format(out, {kDataFormat, false}) != 0 && r.object(out, "", keys);
 }
 
+// Far deeper than any level needs; a deeper file is refused before the loader recurses that far.
+constexpr int kMaxChildDepth = 48;
+
 // Builds objects from one file and resolves the references its values make.
 class Builder : public ReadContext {
 public:
@@ -50,6 +53,10 @@ public:
             const Json& p = node["prefab"];
             if (!p.is_string()) {
                 error(path + "/prefab", "expected a prefab name");
+                return nullptr;
+            }
+            if (std::string cycle = world_.prefabCycle(p.get<std::string>()); !cycle.empty()) {
+                error(path + "/prefab", "prefab \"" + p.get<std::string>() + "\" contains itself (" + cycle + ")");
                 return nullptr;
             }
             Object* tmpl = world_.prefab(p.get<std::string>(), errors);
@@ -86,7 +93,11 @@ public:
             if (!ch.is_array()) {
                 error(path + "/children", "expected an array of objects");
             } else {
-                for (size_t i = 0; i < ch.size(); ++i) build(ch[i], o, path + "/children/" + std::to_string(i));
+                if (depthOf(o) >= kMaxChildDepth) {
+                    error(path + "/children", "objects nested more than " + std::to_string(kMaxChildDepth) + " deep");
+                } else {
+                    for (size_t i = 0; i < ch.size(); ++i) build(ch[i], o, path + "/children/" + std::to_string(i));
+                }
             }
         }
         if (node.contains("set")) sets_.push_back({o, &node["set"], path + "/set"});
@@ -107,12 +118,7 @@ public:
 
     // World positions and rotations, once every parent's own transform is final: parents first.
     void applyWorldWrites() {
-        auto depth = [](const Object* o) {
-            int d = 0;
-            for (; o->parent(); o = o->parent()) ++d;
-            return d;
-        };
-        std::stable_sort(waiting_.begin(), waiting_.end(), [&](const Waiting& a, const Waiting& b) { return depth(a.target.object) < depth(b.target.object); });
+        std::stable_sort(waiting_.begin(), waiting_.end(), [&](const Waiting& a, const Waiting& b) { return depthOf(a.target.object) < depthOf(b.target.object); });
         for (auto& w : waiting_) writeTarget(w.target, w.value, *this, w.path);
         waiting_.clear();
         waitingOn_.clear();
@@ -126,6 +132,11 @@ public:
     void setScope(Object* prefabRoot) { prefabScope_ = prefabRoot; }
 
 private:
+    static int depthOf(const Object* o) {
+        int d = 0;
+        for (; o->parent(); o = o->parent()) ++d;
+        return d;
+    }
     struct PendingRef {
         Handle* target;
         Json value;
@@ -271,6 +282,10 @@ private:
         if (v.is_object()) {
             if (!v.contains("prefab") || !v["prefab"].is_string() || v.size() != 1) {
                 error(r.path, "expected {\"prefab\": NAME}");
+                return;
+            }
+            if (std::string cycle = world_.prefabCycle(v["prefab"].get<std::string>()); !cycle.empty()) {
+                error(r.path, "prefab \"" + v["prefab"].get<std::string>() + "\" refers to itself (" + cycle + ")");
                 return;
             }
             target = world_.prefab(v["prefab"].get<std::string>(), errors);

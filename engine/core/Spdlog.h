@@ -4,7 +4,10 @@
 // already holds that engine, and the declaration below has every such call use the library's copy.
 #include <spdlog/spdlog.h>
 
-#if defined(SPDLOG_FMT_EXTERNAL) && !defined(FMT_HEADER_ONLY) && FMT_VERSION >= 90000 && FMT_VERSION < 100000
+// Only with g++: the library was built by it, and clang spells this template's signature differently
+// in its symbol names, so under clang the declaration would name a function the library lacks.
+#if defined(SPDLOG_FMT_EXTERNAL) && !defined(FMT_HEADER_ONLY) && FMT_VERSION >= 90000 && FMT_VERSION < 100000 && \
+    !defined(__clang__)
 FMT_BEGIN_NAMESPACE
 namespace detail {
 extern template FMT_API void vformat_to<char>(buffer<char>&, basic_string_view<char>,

@@ -320,6 +320,14 @@ Object* World::findPath(std::string_view path) const {
     return nullptr;
 }
 
+std::string World::prefabCycle(const std::string& name) const {
+    auto it = std::find(prefabsLoading_.begin(), prefabsLoading_.end(), name);
+    if (it == prefabsLoading_.end()) return {};
+    std::string chain;
+    for (; it != prefabsLoading_.end(); ++it) chain += *it + " -> ";
+    return chain + name;
+}
+
 Object* World::prefab(const std::string& name, ErrorList* errors) {
     auto it = prefabs_.find(name);
     if (it != prefabs_.end()) {
@@ -327,7 +335,15 @@ Object* World::prefab(const std::string& name, ErrorList* errors) {
         prefabs_.erase(it);
     }
     ErrorList local;
-    Object* o = SceneLoader::loadPrefab(*this, name, errors ? *errors : local);
+    ErrorList& report = errors ? *errors : local;
+    if (std::string chain = prefabCycle(name); !chain.empty()) {
+        report.add("prefabs", "", "prefab \"" + name + "\" contains itself (" + chain + ")");
+        if (!errors) log::error("{}", local.joined("\n"));
+        return nullptr;
+    }
+    prefabsLoading_.push_back(name);
+    Object* o = SceneLoader::loadPrefab(*this, name, report);
+    prefabsLoading_.pop_back();
     if (!o) {
         if (!errors)
             for (const auto& e : local.items()) log::error("{}", e);

@@ -101,6 +101,8 @@ public:
 
     // Prefab templates: loaded once from data/prefabs, hidden, never run; instantiate copies them.
     Object* prefab(const std::string& name, ErrorList* errors = nullptr);
+    // "A -> B -> A" when reading prefab `name` now would need it inside itself; empty otherwise.
+    std::string prefabCycle(const std::string& name) const;
     Object* makeTemplateRoot();
 
     // ----- modules -----
@@ -170,6 +172,8 @@ private:
     std::vector<std::unique_ptr<Module>> modules_;
     std::unordered_map<std::type_index, Module*> modulesByType_;
     std::unordered_map<std::string, Handle> prefabs_;
+    // Prefabs being read right now, outermost first: one that needs itself is a cycle, not a recursion.
+    std::vector<std::string> prefabsLoading_;
     Object* templateRoot_ = nullptr;
     bool behavioursDirty_ = false;
     bool inFrame_ = false;

@@ -1,13 +1,9 @@
 #include "engine/platform/Analytics.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Spdlog.h"
 
 #include <nlohmann/json.hpp>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace engine {
 
@@ -16,7 +12,21 @@ using nlohmann::json;
 
 fs::path Analytics::pathBeside(const fs::path& prefsFile) { return prefsFile.parent_path() / "analytics.jsonl"; }
 
-Analytics::Analytics(fs::path file) : file_(std::move(file)) {}
+Analytics::Analytics(fs::path file, std::uintmax_t rotateAtBytes) : file_(std::move(file)), rotateAt_(rotateAtBytes) {}
+
+fs::path Analytics::previousFile() const {
+    fs::path old = file_;
+    old += ".1";
+    return old;
+}
+
+void Analytics::rotateIfFull() {
+    std::error_code ec;
+    if (!fs::is_regular_file(file_, ec) || fs::file_size(file_, ec) < rotateAt_ || ec) return;
+    // One older generation is kept; the one before it goes, so the two never pass twice the limit.
+    fs::rename(file_, previousFile(), ec);
+    if (ec) spdlog::warn("analytics: could not move the full {} to {} ({})", file_.string(), previousFile().string(), ec.message());
+}
 
 void Analytics::customEvent(const std::string& eventName, const std::string& key, const std::string& value) {
     events_.push_back({eventName, key, value, now_});
@@ -29,22 +39,9 @@ void Analytics::customEvent(const std::string& eventName, const std::string& key
 
 bool Analytics::append(const std::string& line) {
     std::string why;
-    std::error_code ec;
-    if (!file_.parent_path().empty()) fs::create_directories(file_.parent_path(), ec);
-    // O_APPEND writes a line in one piece even if two runs share the file.
-    int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = std::string("cannot open: ") + std::strerror(errno);
-    } else {
-        ssize_t n;
-        do {
-            n = ::write(fd, line.data(), line.size());
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) why = std::string("write failed: ") + std::strerror(errno);
-        else if (static_cast<size_t>(n) != line.size()) why = "only part of the event was written";
-        if (::close(fd) != 0 && why.empty()) why = std::string("close failed: ") + std::strerror(errno);
-    }
-    if (why.empty()) {
+    rotateIfFull();
+    bool ok = appendToFile(file_, line, why);
+    if (ok) {
         if (failing_) spdlog::info("analytics: writing to {} works again", file_.string());
         failing_ = false;
         return true;

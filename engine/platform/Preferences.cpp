@@ -1,7 +1,7 @@
 #include "engine/platform/Preferences.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Spdlog.h"
-#include "engine/platform/DurableFile.h"
 
 #include "engine/core/JsonReader.h"
 
@@ -84,15 +84,17 @@ Preferences::~Preferences() {
 }
 
 void Preferences::load() {
-    std::error_code ec;
-    fs::file_status st = fs::status(file_, ec);
-    if (!fs::exists(st)) {
-        spdlog::info("preferences: {} does not exist yet; starting from defaults", file_.string());
-        return;
-    }
-    if (fs::is_directory(st)) {
-        moveAside(file_.string() + " is a folder, not a file");
-        return;
+    switch (fileKind(file_)) {
+        case FileKind::Missing:
+            spdlog::info("preferences: {} does not exist yet; starting from defaults", file_.string());
+            return;
+        case FileKind::Regular: break;
+        case FileKind::Folder:
+        case FileKind::Other:
+            // Only a file we could have written is ours to keep aside or replace.
+            refusal_ = file_.string() + " is " + fileKindWord(file_) + ", not a preferences file";
+            spdlog::error("preferences: {}; it is neither read nor saved over", refusal_);
+            return;
     }
     ErrorList errors;
     json doc;
@@ -116,7 +118,8 @@ void Preferences::load() {
 bool Preferences::moveAside(const std::string& reason) {
     fs::path target;
     std::string why;
-    if (moveToFreeName(file_, ".broken-", target, why)) {
+    // Through a link, the file itself is kept aside; the next save makes a new one where the link points.
+    if (moveToFreeName(followLinks(file_), ".broken-", target, why)) {
         spdlog::warn("preferences: {}; kept aside as {}; starting from defaults", reason, target.string());
         movedAside_ = target;
         blockedByBadFile_ = false;
@@ -136,8 +139,9 @@ void Preferences::removeStaleTemporaries() const {
     // A temporary file only exists past a commit when the game died mid-write; the real file was
     // never replaced by it, so it holds nothing that was ever saved.
     std::error_code ec;
-    fs::path dir = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
-    const std::string prefix = file_.filename().string() + kTemporaryInfix;
+    const fs::path real = followLinks(file_);
+    fs::path dir = real.parent_path().empty() ? fs::path(".") : real.parent_path();
+    const std::string prefix = real.filename().string() + kTemporaryInfix;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (name.rfind(prefix, 0) != 0 || !it->is_regular_file(ec)) continue;
@@ -197,6 +201,10 @@ bool Preferences::save() { return commit(); }
 
 bool Preferences::commit() {
     if (!dirty_) return true;
+    if (!refusal_.empty()) {
+        spdlog::error("preferences: not saving: {}; the changes stay in memory only", refusal_);
+        return false;
+    }
     if (blockedByBadFile_ && !moveAside(badFileReason_)) {
         spdlog::error("preferences: not saving: {} still holds a file that could not be read and could not "
                       "be kept aside; the changes stay in memory only",

@@ -4,7 +4,7 @@
 // Values are 32-bit integers or strings; every read names the default returned when the key is
 // absent, and every write is visible to the next read at once. The store lives in one JSON file that
 // is only ever replaced whole (temporary file, flush to disk, rename), so a crash or a full disk can
-// never leave a half-written save behind. A file the store cannot understand is kept aside under a
+// never leave a half-written save behind; a symbolic link is written through. A file the store cannot understand is kept aside under a
 // new name and play starts from the defaults; nothing the player had is deleted. A file from before
 // the layout number was called "format" (it said "version") still loads and is written back with
 // "format".
@@ -55,6 +55,9 @@ public:
 
     const std::filesystem::path& path() const { return file_; }
     bool dirty() const { return dirty_; }
+    // Why the path is not used at all: something other than a regular file stands there (a folder, a
+    // device, a FIFO). Empty when the path is usable. Such a path is never read, moved or written.
+    const std::string& refusal() const { return refusal_; }
     // Where an unreadable file was moved on load; empty when none was.
     const std::filesystem::path& movedAsideTo() const { return movedAside_; }
 
@@ -74,6 +77,7 @@ private:
     // A bad file that could not be moved aside must not be overwritten by a commit.
     bool blockedByBadFile_ = false;
     std::string badFileReason_;
+    std::string refusal_;
     std::filesystem::path movedAside_;
     mutable std::set<std::string> mismatchReported_;
 };

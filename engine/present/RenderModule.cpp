@@ -215,7 +215,7 @@ void RenderModule::render(World& world) {
     renderer_->render(view_, world.env().screenWidth, world.env().screenHeight);
 }
 
-bool RenderModule::captureScreenshot(const std::string& path, int superSize) {
+bool RenderModule::captureScreenshot(const std::string& path, int superSize, bool mayReplace) {
     if (!renderer_) {
         log::warn("screen capture needs a window: '{}' was not written", path);
         return false;
@@ -227,7 +227,7 @@ bool RenderModule::captureScreenshot(const std::string& path, int superSize) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    return renderer_->capturePng(path, superSize);
+    return renderer_->capturePng(path, superSize, mayReplace);
 }
 
 void RenderModule::addConsoleCommands(Console& console) {
@@ -261,7 +261,7 @@ void RenderModule::addConsoleCommands(Console& console) {
             err = "ambient R G B: three numbers from 0 to 1, e.g. ambient 0 0 0";
             return false;
         }
-        c.world().env().ambientLight = Color(r, g, b, 1);
+        c.world().env().ambientLight = Color{r, g, b, 1};
         return true;
     });
     // A room switched dark by the game reads back as [0, 0, 0].

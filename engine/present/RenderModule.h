@@ -45,7 +45,7 @@ public:
 
     // Writes what the window shows at superSize times its size as a PNG. Headless: false, with
     // the log line "screen capture needs a window".
-    bool captureScreenshot(const std::string& path, int superSize = 1);
+    bool captureScreenshot(const std::string& path, int superSize = 1, bool mayReplace = true);
 
     // `capture FILE [N]` and `ambient R G B`.
     void addConsoleCommands(Console& console);

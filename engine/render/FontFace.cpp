@@ -1,21 +1,25 @@
 #include "engine/render/FontFace.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Spdlog.h"
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 namespace engine {
 
+namespace {
+// Whole font families with every script fit in a few MiB.
+constexpr std::size_t kMaxFontBytes = std::size_t{64} << 20;
+}  // namespace
+
 std::shared_ptr<const FontFace> FontFace::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        spdlog::error("font: cannot open {}", path);
+    std::string bytes, why;
+    if (!readWholeFile(path, bytes, why, kMaxFontBytes)) {
+        spdlog::error("font: cannot read {}: {}", path, why);
         return nullptr;
     }
     auto face = std::make_shared<FontFace>();
-    face->bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    face->bytes_.assign(bytes.begin(), bytes.end());
     int offset = face->bytes_.empty() ? -1 : stbtt_GetFontOffsetForIndex(face->bytes_.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&face->info_, face->bytes_.data(), offset)) {
         spdlog::error("font: {} is not a TrueType font", path);

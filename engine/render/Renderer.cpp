@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Spdlog.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/GlMesh.h"
@@ -386,15 +387,16 @@ void Renderer::render(const FrameView& view, int width, int height) {
     impl_->hasLast = true;
 }
 
-bool Renderer::capturePng(const std::string& path, int superSize) {
+bool Renderer::capturePng(const std::string& path, int superSize, bool mayReplace) {
     if (!impl_->hasLast) {
         spdlog::error("capture: nothing rendered yet, {} not written", path);
         return false;
     }
-    return capturePng(impl_->last, impl_->lastWidth, impl_->lastHeight, path, superSize);
+    return capturePng(impl_->last, impl_->lastWidth, impl_->lastHeight, path, superSize, mayReplace);
 }
 
-bool Renderer::capturePng(const FrameView& view, int width, int height, const std::string& path, int superSize) {
+bool Renderer::capturePng(const FrameView& view, int width, int height, const std::string& path, int superSize,
+                          bool mayReplace) {
     if (width <= 0 || height <= 0) {
         spdlog::error("capture: empty screen {}x{}, {} not written", width, height, path);
         return false;
@@ -445,8 +447,23 @@ bool Renderer::capturePng(const FrameView& view, int width, int height, const st
         std::uint8_t* dst = rgbRows.data() + static_cast<size_t>(y) * static_cast<size_t>(tw) * 3;
         for (int x = 0; x < tw; ++x) std::memcpy(dst + x * 3, src + x * 4, 3);
     }
-    if (!stbi_write_png(path.c_str(), tw, th, 3, rgbRows.data(), tw * 3)) {
-        spdlog::error("capture: cannot write {}", path);
+    std::string png;
+    auto collect = [](void* into, void* data, int size) {
+        static_cast<std::string*>(into)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(collect, &png, tw, th, 3, rgbRows.data(), tw * 3)) {
+        spdlog::error("capture: cannot encode {}", path);
+        return false;
+    }
+    std::string why;
+    if (mayReplace) {
+        if (!replaceFileDurably(path, png, why, false)) {
+            spdlog::error("capture: cannot write {}: {}", path, why);
+            return false;
+        }
+    } else if (CreateResult r = createNewFile(path, png, why); r != CreateResult::Created) {
+        if (r == CreateResult::Exists) spdlog::error("capture: {} already exists and is left as it is", path);
+        else spdlog::error("capture: cannot write {}: {}", path, why);
         return false;
     }
     spdlog::info("capture: wrote {} ({}x{})", path, tw, th);

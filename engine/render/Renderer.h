@@ -25,10 +25,12 @@ public:
 
     // Draws the last rendered view again at superSize times its size into an offscreen buffer and
     // writes it as a PNG. False (with a log line) when nothing was rendered yet, the size is too
-    // large for the driver, or the file cannot be written.
-    bool capturePng(const std::string& path, int superSize = 1);
+    // large for the driver, or the file cannot be written. A file already at `path` is replaced
+    // whole, unless `mayReplace` is false: then it is left as it is and the capture fails.
+    bool capturePng(const std::string& path, int superSize = 1, bool mayReplace = true);
     // The same for a given view and size, without a window frame before it.
-    bool capturePng(const FrameView& view, int width, int height, const std::string& path, int superSize = 1);
+    bool capturePng(const FrameView& view, int width, int height, const std::string& path, int superSize = 1,
+                    bool mayReplace = true);
 
     // Texture ids for Material::mainTexture and OverlayRect::texture; 0 means failure.
     int loadTexture(const std::string& path);

@@ -1,5 +1,6 @@
 #include "engine/render/TextureStore.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Spdlog.h"
 
 #include <stb_image.h>
@@ -10,6 +11,9 @@
 namespace engine {
 
 namespace {
+
+// Textures of the game are far smaller; this only keeps a wrong path from filling memory.
+constexpr std::size_t kMaxImageFileBytes = std::size_t{256} << 20;
 
 GLuint upload(const std::uint8_t* topFirstRgba, int width, int height, bool mipmaps) {
     // GL wants the bottom row first so that v = 0 is the bottom of the image.
@@ -52,7 +56,13 @@ TextureStore::~TextureStore() {
 int TextureStore::loadFile(const std::string& path) {
     if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    std::string bytes, why;
+    if (!readWholeFile(path, bytes, why, kMaxImageFileBytes)) {
+        spdlog::error("texture: cannot read {}: {}", path, why);
+        return 0;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                            &w, &h, &channels, 4);
     if (!pixels) {
         spdlog::error("texture: cannot read {}: {}", path, stbi_failure_reason() ? stbi_failure_reason() : "unknown");
         return 0;

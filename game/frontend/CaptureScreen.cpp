@@ -7,6 +7,7 @@
 #include "engine/present/RenderModule.h"
 #include "game/common/StoredKeys.h"
 
+#include <climits>
 #include <cstdlib>
 #include <system_error>
 
@@ -40,12 +41,32 @@ fs::path CaptureScreen::folder(engine::World& w) {
 fs::path CaptureScreen::Capture() {
     // The number advances with every press, window or not, so a run without a window leaves the
     // store exactly as the same run in a window would.
-    const std::string name = "Screenshot" + std::to_string(num) + ".png";
-    ++num;
-    fs::path file = folder(world()) / name;
+    // The stored counter starts again with fresh or kept-aside preferences; an earlier picture of the
+    // same number is the player's, so the next free number is taken instead of writing over it.
+    const fs::path dir = folder(world());
+    auto nextFree = [&] {
+        fs::path file;
+        std::error_code ec;
+        for (int tries = 0; tries < kMaxSkipped; ++tries) {
+            file = dir / ("Screenshot" + std::to_string(num) + ".png");
+            num = num < INT_MAX ? num + 1 : 1;
+            if (!fs::exists(fs::symlink_status(file, ec))) break;
+        }
+        return file;
+    };
+    fs::path file = nextFree();
     auto* render = world().module<engine::RenderModule>();
-    if (!render || !render->renderer()) engine::log::info("no window: {} is not taken", name);
-    else if (render->captureScreenshot(file.string(), kSuperSize)) engine::log::info("screenshot saved to {}", file.string());
+    if (!render || !render->renderer()) {
+        engine::log::info("no window: {} is not taken", file.filename().string());
+    } else {
+        // Taken between the look and the write (another run): the next free one, never the same name.
+        bool saved = render->captureScreenshot(file.string(), kSuperSize, false);
+        for (int retry = 0; !saved && retry < 3 && fs::exists(file); ++retry) {
+            file = nextFree();
+            saved = render->captureScreenshot(file.string(), kSuperSize, false);
+        }
+        if (saved) engine::log::info("screenshot saved to {}", file.string());
+    }
     StoredKeys::write(world(), StoredKeys::Screenshot, num);
     return file;
 }

@@ -12,6 +12,8 @@ namespace game {
 class CaptureScreen : public engine::Behaviour {
 public:
     static constexpr int kSuperSize = 4;
+    // How many taken numbers a press steps over before it gives up looking for a free one.
+    static constexpr int kMaxSkipped = 100000;
     static constexpr const char* kKey = "k";
 
     void create() override;

@@ -37,6 +37,47 @@ TEST(CommandLine, TestDataTakesAFolder) {
     EXPECT_NE(std::string(app::usage()).find("--test-data DIR"), std::string::npos);
 }
 
+// A number on the command line is taken whole or not at all: empty, out of range or not finite is
+// bad arguments naming the option, never zero frames or a clamped count.
+TEST(CommandLine, NumbersAreWholeFiniteAndInRange) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{"--frames", "3"}, ""},
+        {{"--frames", "2147483647"}, ""},
+        {{"--seconds", "0.5"}, ""},
+        {{"--seed", "18446744073709551615"}, ""},
+        {{"--frames", ""}, "--frames: \"\" is not a whole number"},
+        {{"--frames", "many"}, "--frames: \"many\" is not a whole number"},
+        {{"--frames", " 3"}, "--frames: \" 3\" is not a whole number"},
+        {{"--frames", "-1"}, "--frames: \"-1\" is outside 0 to 2147483647"},
+        {{"--frames", "99999999999999999999999"}, "--frames: \"99999999999999999999999\" is outside 0 to 2147483647"},
+        {{"--seconds", ""}, "--seconds: \"\" is not a number"},
+        {{"--seconds", "nan"}, "--seconds: \"nan\" is not a finite number"},
+        {{"--seconds", "inf"}, "--seconds: \"inf\" is not a finite number"},
+        {{"--seconds", "1e400"}, "--seconds: \"1e400\" is outside 0 to 35791394.12"},
+        {{"--seconds", "-0.5"}, "--seconds: \"-0.5\" is outside 0 to 35791394.12"},
+        {{"--seed", "-1"}, "--seed: \"-1\" is not a whole number"},
+        {{"--seed", "18446744073709551616"}, "--seed: \"18446744073709551616\" is outside 0 to 18446744073709551615"},
+        {{"--seed", ""}, "--seed: \"\" is not a whole number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::string error;
+        auto o = app::parseCommandLine(c.args, error);
+        EXPECT_EQ(o.has_value(), c.error.empty());
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    auto o = app::parseCommandLine({"--frames", "2147483647", "--seconds", "0.5", "--seed", "7"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(*o->frames, 2147483647L);
+    EXPECT_DOUBLE_EQ(*o->seconds, 0.5);
+    EXPECT_EQ(*o->seed, 7u);
+}
+
 class RuntimeScenes : public ::testing::Test {
 protected:
     std::unique_ptr<app::Runtime> start(const std::string& testData) {

@@ -119,6 +119,18 @@ TEST_F(ConsoleTest, BadCommandsAreErrorsNamingTheLine) {
         {"set Guard1.layer 40", "expected a layer number from 0 to 31"},
         {"set Guard1.position here", "\"here\" is not a value for Guard1.position"},
         {"set Guard1 here", "set needs PATH:Component.field VALUE or PATH.member VALUE"},
+        // Numbers out of range or not finite are refused, naming the argument, never wrapped or clamped.
+        {"frames 4294967297", "frames needs a whole number: \"4294967297\" is outside 0 to 2147483647"},
+        {"frames 99999999999999999999999", "\"99999999999999999999999\" is outside 0 to 2147483647"},
+        {"frames -1", "\"-1\" is outside 0 to 2147483647"},
+        {"frames 1.5", "\"1.5\" is not a whole number"},
+        {"wait nan", "wait needs a number of seconds: \"nan\" is not a finite number"},
+        {"wait inf", "\"inf\" is not a finite number"},
+        {"wait 1e400", "\"1e400\" is outside 0 to"},
+        {"wait 1e300", "\"1e300\" is outside 0 to"},
+        {"call GameManager:Recorder.SetSpeed 1e300", "SetSpeed: the argument 1e300 is too large for a number"},
+        {"call GameManager:Recorder.Add 4294967297", "Add: the argument 4294967297 is outside the range of a whole number"},
+        {"call GameManager:Recorder.Add 3e9", "Add cannot take 3e9"},
     };
     for (const auto& c : cases) {
         Console fresh(world);

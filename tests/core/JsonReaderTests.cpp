@@ -248,6 +248,30 @@ TEST(JsonParse, SyntaxErrorsAndUnreadableFilesNameTheFile) {
     std::filesystem::remove_all(dir);
 }
 
+// Depth is checked before the library parses, so a hundred thousand brackets (in a string they are
+// only text) are a message, and every reader behind the parser may recurse freely.
+TEST(JsonParse, NestingPastTheLimitIsRefusedAndUpToItIsRead) {
+    auto nest = [](int depth, const std::string& inner) { return std::string(depth, '[') + inner + std::string(depth, ']'); };
+    struct Case {
+        std::string text;
+        std::string error;  // empty: parses
+    };
+    const Case cases[] = {
+        {nest(kMaxJsonDepth, "1"), ""},
+        {nest(kMaxJsonDepth + 1, "1"), "f.json: /: nested more than 128 arrays and objects deep (line 1, column 129)"},
+        {nest(100000, ""), "f.json: /: nested more than 128 arrays and objects deep (line 1, column 129)"},
+        {"{\"a\":\n" + std::string(200, '{'), "f.json: /: nested more than 128 arrays and objects deep (line 2, column 128)"},
+        {"{\"a\": \"" + std::string(1000, '[') + "\\\"[\"}", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        ErrorList errors;
+        Json out;
+        EXPECT_EQ(parseJson(c.text, "f.json", out, errors), c.error.empty());
+        EXPECT_EQ(errors.joined(), c.error.empty() ? "" : c.error + "\n");
+    }
+}
+
 // A loader's access that slips past the checks (nlohmann's type_error, out_of_range) becomes one
 // more message naming the file; what was reported before it stays.
 TEST(JsonReader, GuardTurnsExceptionsIntoMessages) {

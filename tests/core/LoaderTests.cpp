@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 using namespace engine;
 using namespace coretest;
 
@@ -132,3 +135,74 @@ TEST_F(LoaderTest, PrefabTemplatesAreHiddenAndNeverRun) {
 }
 
 }  // namespace
+
+// Files a loader must refuse with a message instead of recursing without end or reading through null.
+class LoaderLimits : public LoaderTest {
+protected:
+    std::string errorsOf(const std::string& name, const std::string& text) {
+        const auto file = std::filesystem::path(::testing::TempDir()) / ("ironyard-limits-" + name + ".json");
+        std::ofstream(file) << text;
+        world.scenes().registerScene(name, file.string());
+        EXPECT_FALSE(world.scenes().loadNow(name)) << name;
+        std::filesystem::remove(file);
+        return world.scenes().lastErrors().joined();
+    }
+    static std::string nested(int depth) {
+        std::string text = "{\"format\": 1, \"objects\": [";
+        for (int i = 0; i < depth; ++i) text += "{\"name\": \"N\", \"children\": [";
+        text += "{\"name\": \"Leaf\"}";
+        for (int i = 0; i < depth; ++i) text += "]}";
+        return text + "]}";
+    }
+};
+
+TEST_F(LoaderLimits, APrefabThatContainsItselfIsAnError) {
+    struct Case {
+        const char* prefab;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Loop", "/root/children/0/children/0/prefab: prefab \"Loop\" contains itself (Loop -> Loop)"},
+        {"PingA", "PingB.json: /root/children/0/prefab: prefab \"PingA\" contains itself (PingA -> PingB -> PingA)"},
+        {"Mirror", "Mirror.json: /root/components/0/target: prefab \"Mirror\" refers to itself (Mirror -> Mirror)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefab);
+        const std::string e = errorsOf(std::string("Uses") + c.prefab,
+                                       std::string("{\"objects\": [{\"prefab\": \"") + c.prefab + "\"}]}");
+        EXPECT_NE(e.find(c.message), std::string::npos) << e;
+        EXPECT_EQ(world.prefabCycle(c.prefab), "") << "nothing is left being read";
+    }
+}
+
+TEST_F(LoaderLimits, ChildrenNestedTooDeepAreRefusedAndAnyDeepFileIsNoCrash) {
+    ASSERT_TRUE(world.scenes().registered("Yard"));
+    const std::string deep = errorsOf("Deep", nested(60));
+    EXPECT_NE(deep.find(": objects nested more than 48 deep"), std::string::npos) << deep;
+    EXPECT_EQ(deep.find("Leaf"), std::string::npos);
+    const std::string deeper = errorsOf("Deeper", nested(100000));
+    EXPECT_NE(deeper.find(": /: nested more than 128 arrays and objects deep (line 1, column "), std::string::npos)
+        << deeper.substr(0, 300);
+
+    const auto file = std::filesystem::path(::testing::TempDir()) / "ironyard-limits-Fine.json";
+    std::ofstream(file) << nested(40);
+    world.scenes().registerScene("Fine", file.string());
+    EXPECT_TRUE(world.scenes().loadNow("Fine")) << world.scenes().lastErrors().joined();
+    std::filesystem::remove(file);
+}
+
+TEST_F(LoaderLimits, ASetKeyWithAnEmptyNameIsAMistakeNotACrash) {
+    const std::string objects =
+        "{\"objects\": [{\"prefab\": \"Guard\", \"set\": {\":Recorder.\": 1, \":Camera.\": 1, \":.\": 1, \".\": 1, "
+        "\"Hand:Recorder.loadout.\": 1}}]}";
+    const std::string e = errorsOf("EmptyNames", objects);
+    for (const char* key : {"/set/:Recorder.: ", "/set/:Camera.: ", "/set/:.: ", "/set/.: ", "/set/Hand:Recorder.loadout.: "})
+        EXPECT_NE(e.find(key), std::string::npos) << key << "\n" << e;
+}
+
+TEST_F(LoaderLimits, AFormatBeyondAnyIntIsNewerNotFormatOne) {
+    const std::string e = errorsOf("FarFuture", "{\"format\": 4294967297, \"objects\": []}");
+    EXPECT_NE(e.find("/format: format 4294967297 is newer than this build understands (1)"), std::string::npos) << e;
+    const std::string n = errorsOf("Negative", "{\"format\": -4294967295, \"objects\": []}");
+    EXPECT_NE(n.find("/format: format must be at least 1"), std::string::npos) << n;
+}

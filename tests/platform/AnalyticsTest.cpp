@@ -65,6 +65,34 @@ TEST(Analytics, WriteFailureIsLoggedOnceAndEventsStayInMemory) {
     EXPECT_EQ(readFile(dir / "blocker"), "x");
 }
 
+// Hundreds of runs must not grow the file without end: at the limit it becomes analytics.jsonl.1,
+// replacing the older one, and a fresh file starts; no line is ever split between the two.
+TEST(Analytics, AFullFileIsRotatedKeepingOneOlderGeneration) {
+    TempDir dir;
+    const auto file = dir / "analytics.jsonl";
+    Analytics a(file, 200);
+    int written = 0;
+    auto linesIn = [](const fs::path& p) {
+        std::vector<json> out;
+        std::istringstream in(readFile(p));
+        for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
+        return out;
+    };
+    while (!fs::exists(a.previousFile())) a.customEvent("CustomEvent", "n", std::to_string(written++));
+    const auto older = linesIn(a.previousFile());
+    const auto newer = linesIn(file);
+    ASSERT_FALSE(older.empty());
+    EXPECT_EQ(newer.size(), 1u);
+    EXPECT_EQ(older.size() + newer.size(), static_cast<size_t>(written));
+    EXPECT_EQ(newer.back()["value"], std::to_string(written - 1));
+    EXPECT_GE(fs::file_size(a.previousFile()), 200u);
+
+    for (int i = 0; i < 50; ++i) a.customEvent("CustomEvent", "n", std::to_string(written++));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"analytics.jsonl", "analytics.jsonl.1"}));
+    EXPECT_LT(fs::file_size(file) + fs::file_size(a.previousFile()), 2 * 200u + 200u);
+    EXPECT_EQ(linesIn(file).back()["value"], std::to_string(written - 1));
+}
+
 TEST(Analytics, EmptyPathKeepsEventsInMemoryOnly) {
     TempDir dir;
     Analytics a{std::filesystem::path()};

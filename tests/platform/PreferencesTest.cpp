@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include "engine/core/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,6 +11,8 @@
 
 #include <climits>
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <optional>
 #include <sys/resource.h>
@@ -422,7 +426,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"NewerFormat", "{\"format\": 2, \"values\": {\"level\": 3}}", "newer"},
                       BadFile{"NewerOldSpelling", "{\"version\": 2, \"values\": {\"level\": 3}}", "/version: format 2 is newer"},
                       BadFile{"BothSpellings", "{\"format\": 1, \"version\": 1, \"values\": {}}", "old name of \"format\""},
-                      BadFile{"FarNewerFormat", "{\"format\": 18446744073709551615, \"values\": {}}", "newer"}),
+                      BadFile{"FarNewerFormat", "{\"format\": 18446744073709551615, \"values\": {}}", "newer"},
+                      BadFile{"NumberBeyondDouble", "{\"format\": 1, \"values\": {\"level\": 1e999}}", "/values/level: the number 1e999 is too large"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 TEST(Preferences, SecondBadFileGetsAnotherNameAndTheFirstIsKept) {
@@ -436,17 +441,90 @@ TEST(Preferences, SecondBadFileGetsAnotherNameAndTheFirstIsKept) {
     EXPECT_EQ(readFile(dir / "prefs.json.broken-2"), "second {");
 }
 
-TEST(Preferences, FolderInPlaceOfTheFileIsKeptAside) {
+// Only a regular file can be ours: a folder, a device or a FIFO at the path is neither read (a FIFO
+// would block, a device never ends), nor moved, nor saved over.
+TEST(Preferences, AnythingButARegularFileIsRefusedAndLeftAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"folder",
+         [](const fs::path& p) {
+             fs::create_directories(p / "inside");
+             writeFile(p / "inside" / "note.txt", "mine");
+         },
+         "a folder"},
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "a FIFO"},
+        {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, "a device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto file = dir / "prefs.json";
+        c.make(file);
+        const auto before = dir.names();
+        LogCapture log;
+        {
+            Preferences prefs(file);
+            EXPECT_NE(prefs.refusal().find(std::string("is ") + c.kind + ", not a preferences file"), std::string::npos)
+                << prefs.refusal();
+            EXPECT_TRUE(prefs.movedAsideTo().empty());
+            prefs.setInt("level", 2);
+            EXPECT_FALSE(prefs.save());
+        }
+        EXPECT_EQ(dir.names(), before) << "nothing moved, nothing written beside it";
+        EXPECT_FALSE(fs::is_regular_file(file));
+        EXPECT_GE(log.count(spdlog::level::err, {file.string(), c.kind}), 1) << log.dump();
+    }
+    TempDir dir;
+    fs::create_directories(dir / "prefs.json" / "inside");
+    writeFile(dir / "prefs.json" / "inside" / "note.txt", "mine");
+    { Preferences prefs(dir / "prefs.json"); }
+    EXPECT_EQ(readFile(dir / "prefs.json" / "inside" / "note.txt"), "mine");
+}
+
+// A player who keeps the save elsewhere through a link keeps the link: saves land in the file it
+// points to, and a broken one is kept aside there too.
+TEST(Preferences, ASymlinkedFileIsWrittenThroughTheLink) {
+    TempDir dir;
+    fs::create_directories(dir / "real");
+    const auto real = dir / "real" / "mine.json";
+    const auto link = dir / "prefs.json";
+    fs::create_symlink("real/mine.json", link);
+    {
+        Preferences prefs(link);  // dangling: the first save creates the file it names
+        prefs.setInt("level", 3);
+        ASSERT_TRUE(prefs.save());
+    }
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(Preferences(link).getInt("level", 0), 3);
+    EXPECT_NE(readFile(real).find("\"level\": 3"), std::string::npos);
+    {
+        Preferences prefs(link);
+        prefs.setInt("level", 4);
+        ASSERT_TRUE(prefs.save());
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(Preferences(real).getInt("level", 0), 4);
+
+    writeFile(real, "broken {");
+    Preferences broken(link);
+    EXPECT_EQ(broken.movedAsideTo(), dir / "real" / "mine.json.broken-1");
+    EXPECT_EQ(readFile(dir / "real" / "mine.json.broken-1"), "broken {");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+}
+
+TEST(Preferences, AFileLargerThanAnySaveIsKeptAsideUnread) {
     TempDir dir;
     const auto file = dir / "prefs.json";
-    std::filesystem::create_directories(file / "inside");
-    writeFile(file / "inside" / "note.txt", "mine");
+    writeFile(file, "{\"format\": 1, \"values\": {\"a\": \"" + std::string(engine::kMaxTextFileBytes, 'x') + "\"}}");
+    LogCapture log;
     Preferences prefs(file);
     EXPECT_EQ(prefs.movedAsideTo(), dir / "prefs.json.broken-1");
-    EXPECT_EQ(readFile(dir / "prefs.json.broken-1" / "inside" / "note.txt"), "mine");
-    prefs.setInt("level", 2);
-    EXPECT_TRUE(prefs.save());
-    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_TRUE(prefs.keys().empty());
+    EXPECT_EQ(log.count(spdlog::level::warn, {"larger than 16 MiB"}), 1) << log.dump();
 }
 
 TEST(Preferences, DefaultPathFollowsXdgDataHome) {

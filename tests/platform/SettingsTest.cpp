@@ -57,9 +57,14 @@ TEST(Settings, MissingOrBrokenFileIsOneClearErrorAndDefaults) {
     TempDir dir;
     writeFile(dir / "broken.json", "{\"store\": ");
     writeFile(dir / "array.json", "[1]");
+    writeFile(dir / "deep.json", "{\"store\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
+    writeFile(dir / "huge.json", "{\"ads\": {\"fillRate\": 1e999}}");
     for (const auto& [file, word] : {std::pair{dir / "absent.json", ": /: cannot open the file"},
                                      std::pair{dir / "broken.json", ": /: not valid JSON"},
-                                     std::pair{dir / "array.json", ": /: expected an object, got an array"}}) {
+                                     std::pair{dir / "array.json", ": /: expected an object, got an array"},
+                                     std::pair{dir / "deep.json", ": /: nested more than 128 arrays and objects deep"},
+                                     std::pair{dir / "huge.json", ": /ads/fillRate: the number 1e999 is too large"},
+                                     std::pair{dir.path(), ": /: cannot open the file (it is a folder)"}}) {
         LogCapture log;
         Settings s(file, kLayout);
         EXPECT_FALSE(s.loaded());

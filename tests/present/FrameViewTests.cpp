@@ -92,7 +92,7 @@ TEST_F(SceneToFrame, DisabledRenderersAndInactiveObjectsAreNotDrawn) {
 
     FrameView v = build();
     ASSERT_EQ(v.items.size(), 1u);
-    EXPECT_EQ(v.items[0].material.color, Color(0, 1, 0, 1));
+    EXPECT_EQ(v.items[0].material.color, (Color{0, 1, 0, 1}));
 
     off->setEnabled(true);      // a muzzle flash switched on for a shot
     shown->setEnabled(false);   // and a wall switched off
@@ -118,9 +118,9 @@ TEST_F(SceneToFrame, EachCopyOwnsItsMaterial) {
     ASSERT_EQ(v.items.size(), 2u);
     for (const DrawItem& item : v.items) {
         bool isCopy = near(Vec3(item.model[3]), {3, 0, 0});
-        EXPECT_EQ(item.material.color, isCopy ? Color(0, 0, 1, 1) : Color(1, 0, 0, 1));
+        EXPECT_EQ(item.material.color, isCopy ? (Color{0, 0, 1, 1}) : (Color{1, 0, 0, 1}));
         EXPECT_EQ(item.material.highlight, isCopy);
-        EXPECT_EQ(item.material.emission, isCopy ? Color(1, 1, 0, 1) : Color(0, 0, 0, 1));
+        EXPECT_EQ(item.material.emission, isCopy ? (Color{1, 1, 0, 1}) : (Color{0, 0, 0, 1}));
     }
 }
 
@@ -168,12 +168,12 @@ TEST_F(SceneToFrame, CameraFieldsAmbientClearAndFirstActiveLightReachTheFrame) {
     EXPECT_EQ(v.camera.fovDeg, 40);
     EXPECT_EQ(v.camera.nearPlane, 0.5f);
     EXPECT_EQ(v.camera.farPlane, 200);
-    EXPECT_EQ(v.ambient, Color(0, 0, 0, 1));
-    EXPECT_EQ(v.clearColor, Color(0.1f, 0.2f, 0.3f, 1));
+    EXPECT_EQ(v.ambient, (Color{0, 0, 0, 1}));
+    EXPECT_EQ(v.clearColor, (Color{0.1f, 0.2f, 0.3f, 1}));
     ASSERT_TRUE(v.light.enabled);
     EXPECT_TRUE(near(v.light.direction, {0, -1, 0}));
     EXPECT_EQ(v.light.intensity, 0.7f);
-    EXPECT_EQ(v.light.color, Color(1, 0.5f, 0.25f, 1));
+    EXPECT_EQ(v.light.color, (Color{1, 0.5f, 0.25f, 1}));
 
     light->setEnabled(false);
     EXPECT_FALSE(build().light.enabled) << "with every light off only ambient and emission remain";

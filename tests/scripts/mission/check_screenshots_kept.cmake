@@ -1,0 +1,21 @@
+# Runs the second windowed session and checks that it wrote a new picture and replaced none.
+# The same scene at the same frame draws the same picture, so a mark of our own makes an overwrite show.
+foreach(n 1 2)
+  file(APPEND "${DIR}/Ironyard/Screenshot${n}.png" "the player's own")
+  file(SHA256 "${DIR}/Ironyard/Screenshot${n}.png" before_${n})
+endforeach()
+execute_process(COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" ${IY} --prefs ${DIR}/prefs.json --script ${SCRIPT}
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the second run exited with ${rc}")
+endif()
+foreach(n 1 2)
+  file(SHA256 "${DIR}/Ironyard/Screenshot${n}.png" after)
+  if(NOT after STREQUAL before_${n})
+    message(FATAL_ERROR "Screenshot${n}.png was written over")
+  endif()
+endforeach()
+file(READ "${DIR}/Ironyard/Screenshot3.png" head LIMIT 8 HEX)
+if(NOT head STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "Screenshot3.png is missing or not a PNG (starts with '${head}')")
+endif()
