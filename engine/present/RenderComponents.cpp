@@ -6,6 +6,7 @@
 #include "engine/present/Light.h"
 #include "engine/present/LineRenderer.h"
 #include "engine/present/MeshRenderer.h"
+#include "engine/present/SeeThrough.h"
 
 namespace engine {
 
@@ -15,6 +16,7 @@ void registerRenderComponents() {
     TypeRegistry::add<LineRenderer>("LineRenderer");
     TypeRegistry::add<Figure>("Figure");
     TypeRegistry::add<BoneAttachment>("BoneAttachment");
+    TypeRegistry::add<SeeThrough>("SeeThrough");
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/render/GlProgram.h"
 #include "engine/render/Projection.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/ShadowFit.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/TextureStore.h"
@@ -26,6 +27,10 @@ namespace {
 // World texts are drawn from one atlas and scaled; big enough to stay crisp up close.
 constexpr int kWorldTextPx = 64;
 constexpr int kMaxSuperSize = 16;
+// 2048 texels over the fitted box give about 2 cm per texel across a yard seen from behind the hero,
+// and software GL still fills it in a few milliseconds.
+constexpr int kShadowMapSize = 2048;
+constexpr GLint kShadowUnit = 1;
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 Vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
@@ -40,6 +45,9 @@ void enableBlending() {
 struct Renderer::Impl {
     std::unique_ptr<GlProgram> lit;
     std::unique_ptr<GlProgram> sprite;
+    std::unique_ptr<GlProgram> shadow;
+    std::unique_ptr<GlProgram> sky;
+    GLuint shadowFbo = 0, shadowTex = 0;
     std::array<std::unique_ptr<GlMesh>, 6> meshes;
     TextureStore textures;
     std::unique_ptr<FontAtlas> font;
@@ -55,7 +63,11 @@ struct Renderer::Impl {
     ~Impl() {
         if (vao) glDeleteVertexArrays(1, &vao);
         if (clampSampler) glDeleteSamplers(1, &clampSampler);
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
     }
+
+    bool createShadowMap();
 
     bool fontReady() {
         if (font) return true;
@@ -67,7 +79,11 @@ struct Renderer::Impl {
     }
 
     void draw(const FrameView& view, int width, int height, int scale);
-    void drawItems(const FrameView& view, const Mat4& viewProj);
+    // Fills the shadow map for this view; false when the sun casts none this frame.
+    bool drawShadowMap(const FrameView& view, float aspect, ShadowFit& fit);
+    void drawSky(const FrameView& view, const Mat4& viewProj);
+    void drawItems(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
+    void setLocalLights(const FrameView& view);
     void drawLines(const FrameView& view, const Mat4& viewProj);
     void drawWorldTexts(const FrameView& view, const Mat4& viewProj);
     void drawOverlay(const FrameView& view, int width, int height, int scale);
@@ -89,8 +105,14 @@ void Renderer::Impl::draw(const FrameView& view, int width, int height, int scal
         if (vp.z >= 1 && vp.w >= 1) {
             glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.z),
                        static_cast<GLsizei>(vp.w));
-            Mat4 viewProj = projectionMatrix(view.camera, vp.z / vp.w) * viewMatrix(view.camera);
-            drawItems(view, viewProj);
+            const float aspect = vp.z / vp.w;
+            ShadowFit fit;
+            const bool shadowed = drawShadowMap(view, aspect, fit);
+            glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.z),
+                       static_cast<GLsizei>(vp.w));
+            Mat4 viewProj = projectionMatrix(view.camera, aspect) * viewMatrix(view.camera);
+            drawSky(view, viewProj);
+            drawItems(view, viewProj, shadowed ? &fit : nullptr);
             drawLines(view, viewProj);
             drawWorldTexts(view, viewProj);
         }
@@ -100,7 +122,83 @@ void Renderer::Impl::draw(const FrameView& view, int width, int height, int scal
     glBindVertexArray(vao);
 }
 
-void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj) {
+bool Renderer::Impl::createShadowMap() {
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    // Linear comparison gives every lookup a 2x2 blend of depth tests: soft edges for free.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float farBorder[4] = {1, 1, 1, 1};  // outside the map nothing is in shadow
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farBorder);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        glDeleteFramebuffers(1, &shadowFbo);
+        shadowFbo = 0;
+    }
+    return ok;
+}
+
+bool Renderer::Impl::drawShadowMap(const FrameView& view, float aspect, ShadowFit& fit) {
+    const DirectionalLightView& sun = view.light;
+    if (!shadowFbo || !sun.enabled || !sun.shadows || sun.intensity <= 0 || sun.shadowStrength <= 0) return false;
+    fit = fitSunShadow(view.camera, aspect, sun.direction, sun.shadowDistance, kShadowMapSize);
+
+    GLint target = 0;  // the window or a capture's offscreen buffer
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // Both faces cast, so single-sided planes and quads shade what lies behind them; the slope
+    // offset takes the rest of the acne that the normal offset in the lookup leaves.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    shadow->use();
+    shadow->set("uLightViewProj", fit.lightViewProj);
+    for (const DrawItem& item : view.items) {
+        if (!item.castShadows || item.material.color.a < 0.999f) continue;
+        if (std::abs(glm::determinant(glm::mat3(item.model))) < 1e-12f) continue;
+        shadow->set("uModel", item.model);
+        meshes[static_cast<size_t>(item.primitive)]->draw();
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    return true;
+}
+
+void Renderer::Impl::drawSky(const FrameView& view, const Mat4& viewProj) {
+    if (!view.sky.enabled) return;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    sky->use();
+    sky->set("uInvViewProj", glm::inverse(viewProj));
+    sky->set("uCameraPos", view.camera.position);
+    sky->set("uZenith", rgb(view.sky.zenith));
+    sky->set("uHorizon", rgb(view.sky.horizon));
+    sky->set("uGround", rgb(view.sky.ground));
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit) {
     lit->use();
     lit->set("uViewProj", viewProj);
     lit->set("uAmbient", rgb(view.ambient));
@@ -110,6 +208,22 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj) {
     lit->set("uLightColor", view.light.enabled ? rgb(view.light.color) * view.light.intensity : Vec3(0));
     lit->set("uCameraPos", view.camera.position);
     lit->set("uTex", 0);
+    lit->set("uShadowMap", kShadowUnit);
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    lit->set("uShadows", shadowFit ? 1 : 0);
+    if (shadowFit) {
+        // Clip space -1..1 to the map's 0..1 texture and depth range.
+        const Mat4 toTexture = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
+        lit->set("uShadowMat", toTexture * shadowFit->lightViewProj);
+        lit->set("uShadowTexel", shadowFit->texelWorld);
+        lit->set("uShadowStrength", clamp01(view.light.shadowStrength));
+        const float reach = std::min(view.light.shadowDistance, view.camera.farPlane);
+        lit->set("uShadowFade", Vec2(reach * 0.8f, reach));
+    }
+    setLocalLights(view);
+    lit->set("uFogDensity", std::max(view.fog.density, 0.0f));
+    lit->set("uFogColor", rgb(view.fog.color));
     glActiveTexture(GL_TEXTURE0);
 
     glEnable(GL_DEPTH_TEST);
@@ -130,6 +244,7 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj) {
         lit->set("uEmission", rgb(m.emission));
         lit->set("uHighlight", m.highlight ? 1 : 0);
         lit->set("uUnlit", m.unlit ? 1 : 0);
+        lit->set("uCoverage", clamp01(item.coverage));
         glBindTexture(GL_TEXTURE_2D, textures.glName(m.mainTexture));
         meshes[static_cast<size_t>(item.primitive)]->draw();
     };
@@ -138,6 +253,7 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj) {
     glDepthMask(GL_TRUE);
     std::vector<const DrawItem*> blended;
     for (const DrawItem& item : view.items) {
+        if (item.coverage <= 0) continue;
         if (item.material.color.a < 0.999f) {
             blended.push_back(&item);
         } else {
@@ -157,6 +273,36 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj) {
     }
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
+}
+
+void Renderer::Impl::setLocalLights(const FrameView& view) {
+    // The lamps whose reach comes nearest the camera light the frame; a yard rarely has more.
+    std::vector<const LocalLightView*> chosen;
+    for (const LocalLightView& l : view.localLights)
+        if (l.intensity > 0 && l.range > 0) chosen.push_back(&l);
+    const Vec3 eye = view.camera.position;
+    auto gap = [&](const LocalLightView* l) { return glm::length(l->position - eye) - l->range; };
+    if (chosen.size() > static_cast<size_t>(shaders::kMaxLocalLights)) {
+        std::partial_sort(chosen.begin(), chosen.begin() + shaders::kMaxLocalLights, chosen.end(),
+                          [&](const LocalLightView* a, const LocalLightView* b) { return gap(a) < gap(b); });
+        chosen.resize(shaders::kMaxLocalLights);
+    }
+    std::array<Vec4, shaders::kMaxLocalLights> pos{}, spot{};
+    std::array<Vec3, shaders::kMaxLocalLights> color{};
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const LocalLightView& l = *chosen[i];
+        pos[i] = Vec4(l.position, l.range);
+        color[i] = rgb(l.color) * l.intensity;
+        const Vec3 d = glm::length(l.direction) > 1e-6f ? glm::normalize(l.direction) : Vec3(0, 0, 1);
+        const float half = std::clamp(l.spotAngleDeg, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
+        spot[i] = Vec4(d, l.kind == LocalLightKind::Spot ? std::cos(half) : -2.0f);
+    }
+    const GLsizei n = static_cast<GLsizei>(chosen.size());
+    lit->set("uLocalCount", static_cast<int>(n));
+    if (n == 0) return;
+    lit->setArray("uLocalPos[0]", pos.data(), n);
+    lit->setArray("uLocalColor[0]", color.data(), n);
+    lit->setArray("uLocalSpot[0]", spot.data(), n);
 }
 
 void Renderer::Impl::drawLines(const FrameView& view, const Mat4& viewProj) {
@@ -292,6 +438,11 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error) {
                         Primitive::Quad}) {
         im.meshes[static_cast<size_t>(p)] = std::make_unique<GlMesh>(buildPrimitiveMesh(p));
     }
+    im.shadow = GlProgram::build(shaders::kShadowVertex, shaders::kShadowFragment, error);
+    if (!im.shadow) return nullptr;
+    im.sky = GlProgram::build(shaders::kSkyVertex, shaders::kSkyFragment, error);
+    if (!im.sky) return nullptr;
+    if (!im.createShadowMap()) spdlog::warn("render: this driver cannot draw into a depth texture; no shadows");
     im.batch = std::make_unique<SpriteBatch>(*im.sprite);
     if (auto face = FontFace::defaultFace()) im.font = std::make_unique<FontAtlas>(face);
     glGenSamplers(1, &im.clampSampler);
