@@ -35,7 +35,7 @@ struct DirectionalLightView {
     // the camera); strength 1 leaves only the ambient light in shadow.
     bool shadows = true;
     float shadowStrength = 0.85f;
-    float shadowDistance = 40.0f;
+    float shadowDistance = 25.0f;
 };
 
 // Lamps: a point light shines all round, a spot light in a cone along `direction`. Both fade out

@@ -27,9 +27,9 @@ namespace {
 // World texts are drawn from one atlas and scaled; big enough to stay crisp up close.
 constexpr int kWorldTextPx = 64;
 constexpr int kMaxSuperSize = 16;
-// 2048 texels over the fitted box give about 2 cm per texel across a yard seen from behind the hero,
-// and software GL still fills it in a few milliseconds.
-constexpr int kShadowMapSize = 2048;
+// 1024 texels over the box fitted round 25 m of view give about 4 cm per texel, fine enough for
+// people and furniture, and small enough for software GL to fill every frame.
+constexpr int kShadowMapSize = 1024;
 constexpr GLint kShadowUnit = 1;
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
@@ -111,7 +111,6 @@ void Renderer::Impl::draw(const FrameView& view, int width, int height, int scal
             glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.z),
                        static_cast<GLsizei>(vp.w));
             Mat4 viewProj = projectionMatrix(view.camera, aspect) * viewMatrix(view.camera);
-            drawSky(view, viewProj);
             drawItems(view, viewProj, shadowed ? &fit : nullptr);
             drawLines(view, viewProj);
             drawWorldTexts(view, viewProj);
@@ -184,8 +183,10 @@ bool Renderer::Impl::drawShadowMap(const FrameView& view, float aspect, ShadowFi
 
 void Renderer::Impl::drawSky(const FrameView& view, const Mat4& viewProj) {
     if (!view.sky.enabled) return;
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     sky->use();
     sky->set("uInvViewProj", glm::inverse(viewProj));
@@ -196,6 +197,7 @@ void Renderer::Impl::drawSky(const FrameView& view, const Mat4& viewProj) {
     glBindVertexArray(vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit) {
@@ -260,6 +262,11 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, cons
             drawOne(item);
         }
     }
+    // The sky fills only what the opaque scene left uncovered, and see-through things show it.
+    drawSky(view, viewProj);
+    lit->use();
+    glEnable(GL_CULL_FACE);
+    glDepthFunc(GL_LESS);
     if (!blended.empty()) {
         // Far to near, without depth writes, so see-through things cover each other properly.
         const Vec3 eye = view.camera.position;

@@ -71,12 +71,17 @@ float sunVisibility(vec3 n, float viewDist) {
     vec3 p = vWorld + n * uShadowTexel * (0.6 + 1.4 * slope);
     vec4 sc = uShadowMat * vec4(p, 1.0);
     if (sc.z >= 1.0) return 1.0;
-    float lit = 0.0;
+    // Filtered lookups (each a 2x2 blend of depth tests) at the corners of a three-texel square:
+    // two opposite corners settle the pixels well inside or outside a shadow, and only those that
+    // straddle an edge pay for the other two. Software GL cannot afford more on every pixel.
     vec2 texel = vec2(1.0) / vec2(textureSize(uShadowMap, 0));
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            lit += texture(uShadowMap, vec3(sc.xy + vec2(x, y) * texel * 1.25, sc.z));
-    lit /= 9.0;
+    float a = texture(uShadowMap, vec3(sc.xy + vec2(-0.75, -0.75) * texel, sc.z));
+    float b = texture(uShadowMap, vec3(sc.xy + vec2(0.75, 0.75) * texel, sc.z));
+    float lit = (a + b) * 0.5;
+    if (a != b || (a > 0.0 && a < 1.0)) {
+        lit = (a + b + texture(uShadowMap, vec3(sc.xy + vec2(0.75, -0.75) * texel, sc.z))
+                     + texture(uShadowMap, vec3(sc.xy + vec2(-0.75, 0.75) * texel, sc.z))) * 0.25;
+    }
     float fade = smoothstep(uShadowFade.x, uShadowFade.y, viewDist);
     return mix(1.0 - uShadowStrength * (1.0 - lit), 1.0, fade);
 }
@@ -137,13 +142,14 @@ inline constexpr const char* kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
-// One triangle over the viewport; each pixel's view ray picks its colour from the gradient.
+// One triangle over the viewport on the far plane, drawn after the opaque scene so the depth test
+// leaves only the pixels nothing covers; each one's view ray picks its colour from the gradient.
 inline constexpr const char* kSkyVertex = R"(#version 330 core
 out vec2 vNdc;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
