@@ -2,6 +2,7 @@
 // lighting features where they must show: sun shadows that touch their casters without acne, lamps
 // that light the dark around them and no further, the dithered fade, UI over world text, the sky
 // gradient and the fog.
+#include "CaptureTools.h"
 #include "FeatureScenes.h"
 #include "engine/render/Projection.h"
 
@@ -19,27 +20,13 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-struct Image {
-    int w = 0, h = 0;
-    std::shared_ptr<unsigned char> px;
-    const unsigned char* at(int x, int y) const { return px.get() + (static_cast<size_t>(y) * w + x) * 3; }
-    float luminance(int x, int y) const {
-        const unsigned char* p = at(x, y);
-        return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
-    }
-};
+using capture::Image;
 
 const Image& shot(const std::string& name) {
     static std::map<std::string, Image> cache;
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
-    Image img;
-    if (const char* dir = std::getenv("RENDER_FEATURE_DIR")) {
-        int channels = 0;
-        unsigned char* data = stbi_load((std::string(dir) + "/" + name).c_str(), &img.w, &img.h, &channels, 3);
-        if (data) img.px.reset(data, stbi_image_free);
-    }
-    return cache[name] = img;
+    return cache[name] = capture::load("RENDER_FEATURE_DIR", name);
 }
 
 // The pixel where a world point is drawn, y from the top.

@@ -1,9 +1,8 @@
 // Opens a window and captures each feature scene (FeatureScenes.h) into the folder given.
 //   render_features <dir>
 // Exit 0 on success, 2 without a display, 1 on any other failure.
+#include "CaptureTools.h"
 #include "FeatureScenes.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Window.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -20,21 +19,9 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
 
-    std::string error;
-    WindowConfig config;
-    config.title = "render_features";
-    config.width = features::kWidth;
-    config.height = features::kHeight;
-    auto window = Window::create(config, error);
-    if (!window) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
-    }
-    auto renderer = Renderer::create(error);
-    if (!renderer) {
-        std::fprintf(stderr, "render_features: %s\n", error.c_str());
-        return 1;
-    }
+    capture::Rig rig = capture::openRig("render_features", features::kWidth, features::kHeight);
+    if (rig.status) return rig.status;
+    auto& renderer = rig.renderer;
     for (const features::Shot& shot : features::shots()) {
         const std::string path = (dir / shot.file).string();
         std::filesystem::remove(path, ec);  // a stale picture must never pass for a new one
