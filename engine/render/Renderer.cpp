@@ -31,6 +31,7 @@ constexpr int kMaxSuperSize = 16;
 // people and furniture, and small enough for software GL to fill every frame.
 constexpr int kShadowMapSize = 1024;
 constexpr GLint kShadowUnit = 1;
+constexpr float kSolid = 0.999f;  // coverage from here up draws every pixel
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 Vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
@@ -43,7 +44,10 @@ void enableBlending() {
 }  // namespace
 
 struct Renderer::Impl {
-    std::unique_ptr<GlProgram> lit;
+    std::unique_ptr<GlProgram> lit;  // no shadows, no lamps, no fade
+    // The lit program built for each mix of shadows, lamps and the dithered fade, when first needed.
+    std::array<std::unique_ptr<GlProgram>, 8> litVariants;
+    bool warnedVariant = false;
     std::unique_ptr<GlProgram> sprite;
     std::unique_ptr<GlProgram> shadow;
     std::unique_ptr<GlProgram> sky;
@@ -83,7 +87,9 @@ struct Renderer::Impl {
     bool drawShadowMap(const FrameView& view, float aspect, ShadowFit& fit);
     void drawSky(const FrameView& view, const Mat4& viewProj);
     void drawItems(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
-    void setLocalLights(const FrameView& view);
+    GlProgram* litFor(bool shadows, bool lamps, bool dither);
+    void setLocalLights(GlProgram& p, const FrameView& view);
+    void setFrameUniforms(GlProgram& p, const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
     void drawLines(const FrameView& view, const Mat4& viewProj);
     void drawWorldTexts(const FrameView& view, const Mat4& viewProj);
     void drawOverlay(const FrameView& view, int width, int height, int scale);
@@ -200,32 +206,60 @@ void Renderer::Impl::drawSky(const FrameView& view, const Mat4& viewProj) {
     glDepthFunc(GL_LESS);
 }
 
-void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit) {
-    lit->use();
-    lit->set("uViewProj", viewProj);
-    lit->set("uAmbient", rgb(view.ambient));
+void Renderer::Impl::setFrameUniforms(GlProgram& p, const FrameView& view, const Mat4& viewProj,
+                                      const ShadowFit* shadowFit) {
+    p.use();
+    p.set("uViewProj", viewProj);
+    p.set("uAmbient", rgb(view.ambient));
     Vec3 dir = view.light.direction;
     dir = glm::length(dir) > 1e-6f ? glm::normalize(dir) : Vec3(0, -1, 0);
-    lit->set("uLightDir", dir);
-    lit->set("uLightColor", view.light.enabled ? rgb(view.light.color) * view.light.intensity : Vec3(0));
-    lit->set("uCameraPos", view.camera.position);
-    lit->set("uTex", 0);
-    lit->set("uShadowMap", kShadowUnit);
-    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    lit->set("uShadows", shadowFit ? 1 : 0);
+    p.set("uLightDir", dir);
+    p.set("uLightColor", view.light.enabled ? rgb(view.light.color) * view.light.intensity : Vec3(0));
+    p.set("uCameraPos", view.camera.position);
+    p.set("uTex", 0);
+    p.set("uShadowMap", kShadowUnit);
     if (shadowFit) {
         // Clip space -1..1 to the map's 0..1 texture and depth range.
         const Mat4 toTexture = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
-        lit->set("uShadowMat", toTexture * shadowFit->lightViewProj);
-        lit->set("uShadowTexel", shadowFit->texelWorld);
-        lit->set("uShadowStrength", clamp01(view.light.shadowStrength));
+        p.set("uShadowMat", toTexture * shadowFit->lightViewProj);
+        p.set("uShadowTexel", shadowFit->texelWorld);
+        p.set("uShadowStrength", clamp01(view.light.shadowStrength));
         const float reach = std::min(view.light.shadowDistance, view.camera.farPlane);
-        lit->set("uShadowFade", Vec2(reach * 0.8f, reach));
+        p.set("uShadowFade", Vec2(reach * 0.8f, reach));
     }
-    setLocalLights(view);
-    lit->set("uFogDensity", std::max(view.fog.density, 0.0f));
-    lit->set("uFogColor", rgb(view.fog.color));
+    setLocalLights(p, view);
+    p.set("uFogDensity", std::max(view.fog.density, 0.0f));
+    p.set("uFogColor", rgb(view.fog.color));
+}
+
+GlProgram* Renderer::Impl::litFor(bool shadows, bool lamps, bool dither) {
+    if (!shadows && !lamps && !dither) return lit.get();
+    auto& slot = litVariants[(shadows ? 1 : 0) | (lamps ? 2 : 0) | (dither ? 4 : 0)];
+    if (!slot) {
+        std::string error;
+        slot = GlProgram::build(shaders::kLitVertex, shaders::litFragment(shadows, lamps, dither).c_str(), error);
+        if (!slot) {
+            if (!warnedVariant) spdlog::error("render: lit shader variant does not build ({}); drawing plain", error);
+            warnedVariant = true;
+            return lit.get();
+        }
+    }
+    return slot.get();
+}
+
+void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit) {
+    const bool lamps = std::any_of(view.localLights.begin(), view.localLights.end(),
+                                   [](const LocalLightView& l) { return l.intensity > 0 && l.range > 0; });
+    const bool anyDithered = std::any_of(view.items.begin(), view.items.end(), [](const DrawItem& i) {
+        return i.coverage > 0 && i.coverage < kSolid;
+    });
+    GlProgram* solid = litFor(shadowFit != nullptr, lamps, false);
+    GlProgram* faded = anyDithered ? litFor(shadowFit != nullptr, lamps, true) : solid;
+    if (faded != solid) setFrameUniforms(*faded, view, viewProj, shadowFit);
+    setFrameUniforms(*solid, view, viewProj, shadowFit);
+    GlProgram* current = solid;
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
     glActiveTexture(GL_TEXTURE0);
 
     glEnable(GL_DEPTH_TEST);
@@ -240,13 +274,20 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, cons
         // matrix flips that.
         glFrontFace(det > 0 ? GL_CW : GL_CCW);
         const Material& m = item.material;
-        lit->set("uModel", item.model);
-        lit->set("uNormalMat", glm::transpose(glm::inverse(glm::mat3(item.model))));
-        lit->set("uColor", rgba(m.color));
-        lit->set("uEmission", rgb(m.emission));
-        lit->set("uHighlight", m.highlight ? 1 : 0);
-        lit->set("uUnlit", m.unlit ? 1 : 0);
-        lit->set("uCoverage", clamp01(item.coverage));
+        // A shader that may discard loses the early depth test software GL relies on, so only
+        // the few faded things use it.
+        GlProgram* p = item.coverage < kSolid ? faded : solid;
+        if (p != current) {
+            p->use();
+            current = p;
+        }
+        p->set("uModel", item.model);
+        p->set("uNormalMat", glm::transpose(glm::inverse(glm::mat3(item.model))));
+        p->set("uColor", rgba(m.color));
+        p->set("uEmission", rgb(m.emission));
+        p->set("uHighlight", m.highlight ? 1 : 0);
+        p->set("uUnlit", m.unlit ? 1 : 0);
+        if (p != solid) p->set("uCoverage", clamp01(item.coverage));
         glBindTexture(GL_TEXTURE_2D, textures.glName(m.mainTexture));
         meshes[static_cast<size_t>(item.primitive)]->draw();
     };
@@ -264,7 +305,8 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, cons
     }
     // The sky fills only what the opaque scene left uncovered, and see-through things show it.
     drawSky(view, viewProj);
-    lit->use();
+    solid->use();
+    current = solid;
     glEnable(GL_CULL_FACE);
     glDepthFunc(GL_LESS);
     if (!blended.empty()) {
@@ -282,7 +324,7 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, cons
     glFrontFace(GL_CCW);
 }
 
-void Renderer::Impl::setLocalLights(const FrameView& view) {
+void Renderer::Impl::setLocalLights(GlProgram& p, const FrameView& view) {
     // The lamps whose reach comes nearest the camera light the frame; a yard rarely has more.
     std::vector<const LocalLightView*> chosen;
     for (const LocalLightView& l : view.localLights)
@@ -305,11 +347,11 @@ void Renderer::Impl::setLocalLights(const FrameView& view) {
         spot[i] = Vec4(d, l.kind == LocalLightKind::Spot ? std::cos(half) : -2.0f);
     }
     const GLsizei n = static_cast<GLsizei>(chosen.size());
-    lit->set("uLocalCount", static_cast<int>(n));
+    p.set("uLocalCount", static_cast<int>(n));
     if (n == 0) return;
-    lit->setArray("uLocalPos[0]", pos.data(), n);
-    lit->setArray("uLocalColor[0]", color.data(), n);
-    lit->setArray("uLocalSpot[0]", spot.data(), n);
+    p.setArray("uLocalPos[0]", pos.data(), n);
+    p.setArray("uLocalColor[0]", color.data(), n);
+    p.setArray("uLocalSpot[0]", spot.data(), n);
 }
 
 void Renderer::Impl::drawLines(const FrameView& view, const Mat4& viewProj) {

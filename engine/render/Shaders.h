@@ -1,5 +1,6 @@
 #pragma once
 // GLSL 3.30 sources of the renderer's programs.
+#include <string>
 
 namespace engine::shaders {
 
@@ -43,7 +44,6 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uCameraPos;
 uniform float uCoverage;
-uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMat;
 uniform float uShadowTexel;     // one shadow texel in world units
@@ -64,26 +64,23 @@ float bayer4(vec2 p) {
 }
 
 float sunVisibility(vec3 n, float viewDist) {
-    if (uShadows == 0) return 1.0;
+#ifndef SHADOWS
+    return 1.0;
+#else
     // Pushing the lookup out along the normal by a texel or two keeps flat ground free of acne
     // without the large depth bias that would detach shadows from their casters.
     float slope = 1.0 - max(dot(n, -uLightDir), 0.0);
     vec3 p = vWorld + n * uShadowTexel * (0.6 + 1.4 * slope);
     vec4 sc = uShadowMat * vec4(p, 1.0);
-    if (sc.z >= 1.0) return 1.0;
-    // Filtered lookups (each a 2x2 blend of depth tests) at the corners of a three-texel square:
-    // two opposite corners settle the pixels well inside or outside a shadow, and only those that
-    // straddle an edge pay for the other two. Software GL cannot afford more on every pixel.
+    // Two filtered lookups (each a 2x2 blend of depth tests) a texel and a half apart on the
+    // diagonal: edges about two texels soft. Software GL runs every lookup on every pixel, so
+    // more would cost the frame rate.
     vec2 texel = vec2(1.0) / vec2(textureSize(uShadowMap, 0));
-    float a = texture(uShadowMap, vec3(sc.xy + vec2(-0.75, -0.75) * texel, sc.z));
-    float b = texture(uShadowMap, vec3(sc.xy + vec2(0.75, 0.75) * texel, sc.z));
-    float lit = (a + b) * 0.5;
-    if (a != b || (a > 0.0 && a < 1.0)) {
-        lit = (a + b + texture(uShadowMap, vec3(sc.xy + vec2(0.75, -0.75) * texel, sc.z))
-                     + texture(uShadowMap, vec3(sc.xy + vec2(-0.75, 0.75) * texel, sc.z))) * 0.25;
-    }
-    float fade = smoothstep(uShadowFade.x, uShadowFade.y, viewDist);
+    float lit = 0.5 * (texture(uShadowMap, vec3(sc.xy + vec2(-0.75, -0.75) * texel, sc.z))
+                     + texture(uShadowMap, vec3(sc.xy + vec2(0.75, 0.75) * texel, sc.z)));
+    float fade = max(smoothstep(uShadowFade.x, uShadowFade.y, viewDist), step(1.0, sc.z));
     return mix(1.0 - uShadowStrength * (1.0 - lit), 1.0, fade);
+#endif
 }
 
 vec3 localLight(int i, vec3 n) {
@@ -105,7 +102,9 @@ vec3 localLight(int i, vec3 n) {
 }
 
 void main() {
-    if (uCoverage < 0.999 && bayer4(gl_FragCoord.xy) > uCoverage) discard;
+#ifdef DITHER
+    if (bayer4(gl_FragCoord.xy) > uCoverage) discard;
+#endif
     vec4 albedo = uColor * texture(uTex, vUv);
     if (uUnlit == 1) {
         fragColor = vec4(albedo.rgb + uEmission, albedo.a);
@@ -115,8 +114,10 @@ void main() {
     vec3 toEye = uCameraPos - vWorld;
     float viewDist = length(toEye);
     float diffuse = max(dot(n, -uLightDir), 0.0);
-    vec3 light = uAmbient + uLightColor * diffuse * (diffuse > 0.0 ? sunVisibility(n, viewDist) : 1.0);
+    vec3 light = uAmbient + uLightColor * diffuse * sunVisibility(n, viewDist);
+#ifdef LAMPS
     for (int i = 0; i < uLocalCount; ++i) light += localLight(i, n);
+#endif
     vec3 color = albedo.rgb * light + uEmission;
     if (uHighlight == 1) {
         float rim = pow(1.0 - max(dot(n, toEye / max(viewDist, 1e-4)), 0.0), 2.0);
@@ -127,6 +128,17 @@ void main() {
     fragColor = vec4(color, albedo.a);
 }
 )";
+
+// The lit fragment stage specialised at build time: software GL runs both sides of every branch,
+// so what a frame does not need (shadows, lamps, the dithered fade) is left out of the program.
+inline std::string litFragment(bool shadows, bool lamps, bool dither) {
+    std::string defines;
+    if (shadows) defines += "#define SHADOWS 1\n";
+    if (lamps) defines += "#define LAMPS 1\n";
+    if (dither) defines += "#define DITHER 1\n";
+    std::string s = kLitFragment;
+    return s.insert(s.find('\n') + 1, defines);
+}
 
 // Depth only, from the sun. Dithered-out pixels still cast: a faded hero keeps its shadow.
 inline constexpr const char* kShadowVertex = R"(#version 330 core
