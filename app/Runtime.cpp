@@ -3,6 +3,7 @@
 #include "engine/anim/AnimModule.h"
 #include "engine/core/CoreComponents.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/input/InputModule.h"
@@ -155,7 +156,7 @@ int Runtime::runHeadless() {
             if (console_->status() != 0 || console_->idle()) break;
         }
         if (frameLimitReached(frames)) break;
-        world_->frame(dt);
+        world_->frame(scripted ? console_->frameTime() : dt);
         ++frames;
         console_->frameRan();
         if (world_->scenes().lastLoadFailed()) return 2;
@@ -212,6 +213,7 @@ int Runtime::runWindowed() {
         return 2;
     }
     if (!scripted) console_->stopOnFailure = false;
+    window->setPacing(!scripted);
     const bool pauseOnFocusLoss = platform.settings().getBool("pauseOnFocusLoss", true);
 
     // The app is the one place that reads the wall clock; the game is handed each frame's delta.
@@ -249,7 +251,7 @@ int Runtime::runWindowed() {
         last = now;
         // A long stall (a dragged window, a debugger) must not arrive as one giant step.
         dt = std::clamp(dt, 0.0f, 0.25f);
-        if (scripted) dt = 1.0f / 60.0f;  // scripts count frames; the same script runs the same way in a window
+        if (scripted) dt = console_->frameTime();  // scripts count frames; the same script runs the same way in a window
 
         engine::WindowSize drawable = window->drawableSize();
         world_->env().screenWidth = std::max(1, drawable.width);

@@ -9,8 +9,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIRONYARD_S
   -DIRONYARD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   ${IRONYARD_CMAKE_FLAGS:-} >/dev/null
 cmake --build build-asan
-# The system's GL and window libraries keep a few allocations for the life of the process; those
-# are theirs, not ours.
+# Should a run load the system's GL, window or sound libraries, the allocations they keep for the
+# life of the process are theirs, not ours. (The windowed tests, whose GL driver is unloaded before
+# the report, skip the leak check altogether: see IRONYARD_WINDOWED_TEST_ENV.)
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -1,5 +1,6 @@
-// Scene loads synthesize their clips on the spot; the menu music is the longest and must stay
-// far under a second. The mixer's per-frame cost matters on phones.
+// A scene load only reads and checks its clips' descriptions (describeClip); the samples are made
+// when a clip is first heard (synthClip), the menu music the longest of them, which must stay far
+// under a second. The mixer's per-frame cost matters on phones.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -20,6 +21,16 @@ void synthClip(benchmark::State& state, const char* name) {
     }
 }
 BENCHMARK_CAPTURE(synthClip, MenuMusic, "MenuMusic")->Unit(benchmark::kMillisecond);
+
+void describeClip(benchmark::State& state, const char* name) {
+    const auto path = std::filesystem::path(IRONYARD_AUDIO_DATA) / (std::string(name) + ".json");
+    for (auto _ : state) {
+        auto r = engine::synthesizeFile(path, name);
+        if (!r.ok()) state.SkipWithError(r.errors.joined("; ").c_str());
+        benchmark::DoNotOptimize(r.clip->frames());
+    }
+}
+BENCHMARK_CAPTURE(describeClip, MenuMusic, "MenuMusic")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(synthClip, Alarm, "Alarm")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(synthClip, Punch, "Punch")->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,8 @@
 #include "engine/core/World.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
 
 #include <filesystem>
 #include <fstream>

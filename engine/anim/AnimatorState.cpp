@@ -2,8 +2,7 @@
 
 #include "engine/anim/BlendTree.h"
 #include "engine/anim/Bones.h"
-
-#include <spdlog/spdlog.h>
+#include "engine/core/Spdlog.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "engine/anim/ClipPlayer.h"
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Spdlog.h"
 
 #include <cmath>
 

@@ -11,6 +11,15 @@ AudioClip::AudioClip(std::string name, int channels, std::vector<float> samples)
     samples_.resize(frames_ * static_cast<std::size_t>(channels_));
 }
 
+AudioClip::AudioClip(std::string name, int channels, std::size_t frames, Render render)
+    : name_(std::move(name)), channels_(channels == 2 ? 2 : 1), frames_(frames), render_(std::move(render)) {}
+
+void AudioClip::renderNow() const {
+    samples_ = render_();
+    samples_.resize(frames_ * static_cast<std::size_t>(channels_), 0.0f);
+    renderedDone_ = true;
+}
+
 std::shared_ptr<const AudioClip> AudioClip::makeSilent(std::string name, double seconds) {
     const auto frames = static_cast<std::size_t>(std::max(0.0, seconds) * kSampleRate + 0.5);
     return std::make_shared<const AudioClip>(std::move(name), 1, std::vector<float>(frames, 0.0f));
@@ -24,7 +33,7 @@ ClipResult ClipResult::failure(std::string name, std::string line) {
 
 float AudioClip::peak() const {
     float p = 0.0f;
-    for (float s : samples_) p = std::max(p, std::fabs(s));
+    for (float s : samples()) p = std::max(p, std::fabs(s));
     return p;
 }
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include <SDL.h>
-#include <spdlog/spdlog.h>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Spdlog.h"
 
 namespace engine {
 

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include <spdlog/spdlog.h>
-
 #include "engine/audio/AudioSynth.h"
 #include "engine/audio/WavReader.h"
+#include "engine/core/Spdlog.h"
 
 namespace engine {
 

@@ -6,6 +6,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <stdexcept>
 

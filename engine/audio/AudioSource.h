@@ -21,15 +21,7 @@ public:
     bool playOnAwake = false;
     bool mute = false;
 
-    static void describe(Describe<AudioSource>& d) {
-        d.field("clip", &AudioSource::clip)
-            .field("volume", &AudioSource::volume)
-            .field("loop", &AudioSource::loop)
-            .field("playOnAwake", &AudioSource::playOnAwake)
-            .field("mute", &AudioSource::mute)
-            .op("Play", &AudioSource::play)
-            .op("Stop", &AudioSource::stop);
-    }
+    static void describe(Describe<AudioSource>& d);
 
     // Starts the clip from the beginning (also when it already plays). Nothing sounds while the
     // source is disabled or the world has no audio module.

@@ -537,10 +537,16 @@ ClipResult synthesizeClip(const json& desc, std::string name, std::string_view f
         return res;
     }
     const auto frames = static_cast<std::size_t>(std::llround(seconds * kRate));
-    std::vector<float> out(frames * static_cast<std::size_t>(plan.channels), 0.0f);
-    for (const Event& e : plan.events) render(plan, e, out, frames);
-    for (float& s : out) s = std::clamp(s * static_cast<float>(volume), -1.0f, 1.0f);
-    res.clip = std::make_shared<const AudioClip>(std::move(name), plan.channels, std::move(out));
+    const int channels = plan.channels;
+    // The description is checked now, so every mistake is reported at load; the samples wait for
+    // their first reader.
+    auto kept = std::make_shared<const Plan>(std::move(plan));
+    res.clip = std::make_shared<const AudioClip>(std::move(name), channels, frames, [kept, frames, volume] {
+        std::vector<float> out(frames * static_cast<std::size_t>(kept->channels), 0.0f);
+        for (const Event& e : kept->events) render(*kept, e, out, frames);
+        for (float& s : out) s = std::clamp(s * static_cast<float>(volume), -1.0f, 1.0f);
+        return out;
+    });
     return res;
 }
 

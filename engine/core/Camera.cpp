@@ -78,4 +78,12 @@ Camera* Camera::main(World& w) {
     return best;
 }
 
+void Camera::describe(Describe<Camera>& d) {
+    d.field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClipPlane", &Camera::nearClipPlane)
+        .field("farClipPlane", &Camera::farClipPlane)
+        .field("depth", &Camera::depth)
+        .field("clearSky", &Camera::clearSky);
+}
+
 }  // namespace engine

@@ -16,13 +16,7 @@ public:
     float depth = 0;  // higher draws later (on top)
     bool clearSky = true;
 
-    static void describe(Describe<Camera>& d) {
-        d.field("fieldOfView", &Camera::fieldOfView)
-            .field("nearClipPlane", &Camera::nearClipPlane)
-            .field("farClipPlane", &Camera::farClipPlane)
-            .field("depth", &Camera::depth)
-            .field("clearSky", &Camera::clearSky);
-    }
+    static void describe(Describe<Camera>& d);
 
     Mat4 viewMatrix() const;
     Mat4 projectionMatrix(float aspect) const;

@@ -7,6 +7,8 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -74,7 +76,14 @@ Console::Console(World& world) : world_(world) {
         char* end = nullptr;
         double s = std::strtod(a.c_str(), &end);
         if (a.empty() || *end != '\0' || s < 0) return err = "wait needs a number of seconds", false;
-        c.runFrames(static_cast<int>(std::lround(s * 60.0)));
+        c.runFrames(static_cast<int>(std::lround(s / c.frameTime_)));
+        return true;
+    });
+    addCommand("frametime", [](Console& c, const std::string& a, std::string& err) {
+        char* end = nullptr;
+        double s = std::strtod(a.c_str(), &end);
+        if (a.empty() || *end != '\0' || !(s > 0) || s > 1) return err = "frametime needs seconds above 0, at most 1", false;
+        c.frameTime_ = static_cast<float>(s);
         return true;
     });
     addCommand("frames", [](Console& c, const std::string& a, std::string& err) {
@@ -82,6 +91,14 @@ Console::Console(World& world) : world_(world) {
         long n = std::strtol(a.c_str(), &end, 10);
         if (a.empty() || *end != '\0' || n < 0) return err = "frames needs a whole number", false;
         c.runFrames(static_cast<int>(n));
+        return true;
+    });
+    // Test scenes without a briefing panel start the clock as its OK button would.
+    addCommand("timescale", [](Console& c, const std::string& a, std::string& err) {
+        char* end = nullptr;
+        double s = std::strtod(a.c_str(), &end);
+        if (a.empty() || *end != '\0' || !(s >= 0) || s > 100) return err = "timescale needs a number from 0 to 100", false;
+        c.world().time().setTimeScale(static_cast<float>(s));
         return true;
     });
     addCommand("print", [](Console& c, const std::string& a, std::string& err) {
@@ -289,6 +306,7 @@ bool Console::evaluate(const std::string& exprIn, Json& out, std::string& error)
     if (expr == "time.time") return out = world_.time().time(), true;
     if (expr == "time.real") return out = world_.time().realtimeSinceStartup(), true;
     if (expr == "time.frame") return out = world_.time().frameCount(), true;
+    if (expr == "time.steps") return out = world_.time().physicsStepsThisFrame(), true;
     if (expr == "scene.name") return out = world_.scenes().currentName(), true;
     if (expr.rfind("count ", 0) == 0) return out = world_.findAllWithTag(trim(expr.substr(6))).size(), true;
     if (expr.rfind("log.contains ", 0) == 0) {

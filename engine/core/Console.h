@@ -44,6 +44,9 @@ public:
 
     // Asks for frames to be run before the next command (commands that advance time use this).
     void runFrames(int n) { framesOwed_ += n; }
+    // How long each frame a script runs lasts (1/60 s unless the `frametime` command changed it); the
+    // runtime hands this to the world as the frame's delta.
+    float frameTime() const { return frameTime_; }
 
     // Evaluates an expression as the console's `print` and `expect` read it.
     bool evaluate(const std::string& expr, Json& out, std::string& error);
@@ -77,6 +80,7 @@ private:
     std::vector<std::string> printed_;
     Line current_;
     int framesOwed_ = 0;
+    float frameTime_ = 1.0f / 60.0f;
     int status_ = 0;
 };
 

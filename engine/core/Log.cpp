@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/Spdlog.h"
+
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
@@ -39,7 +41,25 @@ std::shared_ptr<TailSink>& tail() {
     return t;
 }
 
+// A call's format and arguments, formatted by spdlog's own "{}" only once it has decided to log the
+// line, so that a skipped level costs no formatting and a bad argument reaches spdlog's error handler.
+struct Deferred {
+    fmt::string_view format;
+    fmt::format_args args;
+};
+
 }  // namespace
+}  // namespace engine::log
+
+template <>
+struct fmt::formatter<engine::log::Deferred> {
+    constexpr auto parse(format_parse_context& ctx) { return ctx.begin(); }
+    auto format(const engine::log::Deferred& d, format_context& ctx) const { return vformat_to(ctx.out(), d.format, d.args); }
+};
+
+namespace engine::log {
+
+void init() { init(spdlog::level::info); }
 
 void init(spdlog::level::level_enum level) {
     static bool done = false;
@@ -62,5 +82,18 @@ void clearTail() {
     init();
     tail()->clear();
 }
+
+namespace detail {
+namespace {
+void emit(spdlog::level::level_enum level, fmt::string_view f, fmt::format_args args) {
+    init();
+    spdlog::log(level, "{}", Deferred{f, args});
+}
+}  // namespace
+void info(fmt::string_view f, fmt::format_args args) { emit(spdlog::level::info, f, args); }
+void warn(fmt::string_view f, fmt::format_args args) { emit(spdlog::level::warn, f, args); }
+void error(fmt::string_view f, fmt::format_args args) { emit(spdlog::level::err, f, args); }
+void debug(fmt::string_view f, fmt::format_args args) { emit(spdlog::level::debug, f, args); }
+}  // namespace detail
 
 }  // namespace engine::log

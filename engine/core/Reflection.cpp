@@ -4,6 +4,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cctype>
 #include <cmath>
 #include <limits>

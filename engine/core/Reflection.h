@@ -8,7 +8,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Value.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>

@@ -7,7 +7,10 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <unordered_set>
@@ -525,6 +528,8 @@ bool SceneManager::loadNow(const std::string& name) {
 }
 
 bool SceneManager::switchTo(const std::string& name) {
+    // Only for the log line: how long the player looked at a frozen frame.
+    const auto began = std::chrono::steady_clock::now();
     int i = indexOf(name);
     world_.clearScene();
     lastErrors_ = {};
@@ -551,7 +556,8 @@ bool SceneManager::switchTo(const std::string& name) {
         if (readJson(typeOf<Color>(), &c, settings["ambientLight"], ctx, "/settings/ambientLight")) env.ambientLight = c;
     }
     for (auto& m : world_.modules()) m->sceneStarted(world_, settings);
-    log::info("scene \"{}\" started", name);
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    log::info("scene \"{}\" started (loaded in {:.1f} ms)", name, ms);
     return true;
 }
 

@@ -16,6 +16,7 @@ public:
     float fixedDeltaTime() const { return fixedDelta_; }
     uint64_t frameCount() const { return frame_; }
     bool inPhysicsStep() const { return inPhysicsStep_; }
+    int physicsStepsThisFrame() const { return stepsThisFrame_; }
     // How far scaled time has gone past the last physics step, as a fraction of a step (0..1):
     // drawing bodies this far between their last two poses keeps motion smooth at any frame rate.
     float physicsAlpha() const {
@@ -28,6 +29,7 @@ private:
     float delta_ = 0, unscaledDelta_ = 0, scale_ = 1, fixedDelta_ = 0.02f;
     double time_ = 0, unscaledTime_ = 0, fixedTime_ = 0, accumulator_ = 0;
     uint64_t frame_ = 0;
+    int stepsThisFrame_ = 0;
     bool inPhysicsStep_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -13,7 +14,7 @@ namespace {
 World* g_current = nullptr;
 }
 
-World::World() : routines_(time_), scenes_(std::make_unique<SceneManager>(*this)) {
+World::World() : random_(std::make_unique<Random>()), routines_(time_), scenes_(std::make_unique<SceneManager>(*this)) {
     g_current = this;
     log::init();
 }
@@ -403,6 +404,7 @@ void World::frame(float realDelta) {
         runCreationSteps();
     }
     if (steps == 8) time_.accumulator_ = 0;
+    time_.stepsThisFrame_ = steps;
 
     for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
         Behaviour* b = behaviours_[i];

@@ -2,7 +2,6 @@
 // The running game: every object, the clock, the random generator, the engine modules, the scenes,
 // and the frame loop that calls them in order.
 #include "engine/core/Object.h"
-#include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 
@@ -18,6 +17,7 @@ namespace engine {
 
 class SceneManager;
 class ErrorList;
+class Random;
 
 // An engine subsystem plugged into the frame loop (physics, animation, input, ...).
 class Module {
@@ -56,7 +56,7 @@ public:
 
     Time& time() { return time_; }
     const Time& time() const { return time_; }
-    Random& random() { return random_; }
+    Random& random() { return *random_; }
     Environment& env() { return env_; }
     RoutineScheduler& routines() { return routines_; }
     SceneManager& scenes() { return *scenes_; }
@@ -156,7 +156,7 @@ private:
     void removeRoot(Object* o);
 
     Time time_;
-    Random random_;
+    std::unique_ptr<Random> random_;  // behind a pointer so that includers need not parse <random>
     Environment env_;
     RoutineScheduler routines_;
     std::unique_ptr<SceneManager> scenes_;

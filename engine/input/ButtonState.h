@@ -5,6 +5,10 @@
 // frame: a ButtonLatch collects presses and releases, and publish() hands them over as one
 // ButtonFrame when the frame starts. A press and a release inside the same frame is a tap: that
 // frame reads down, held and up together, so no quick tap is ever lost.
+//
+// Physics steps do not fall in every frame (50 a second against 60 or 144 frames), so a step reads
+// its own view: every edge since the previous step (StepEdges), or a tap in a frame without a step
+// would never reach the hero.
 
 namespace engine {
 
@@ -16,6 +20,20 @@ struct ButtonFrame {
     // Held counts a tap too, so that "pressed this frame" always implies "held this frame".
     bool held() const { return level || down; }
     friend bool operator==(const ButtonFrame&, const ButtonFrame&) = default;
+};
+
+// Which edges a read sees: those of the running frame, or all since the previous physics step.
+enum class EdgeView { Frame, Step };
+
+// Gathers the frames' edges until a physics step has read them; the level is always the latest.
+class StepEdges {
+public:
+    void add(const ButtonFrame& f) { f_ = ButtonFrame{f.level, f_.down || f.down, f_.up || f.up}; }
+    void clear() { f_.down = f_.up = false; }
+    const ButtonFrame& frame() const { return f_; }
+
+private:
+    ButtonFrame f_;
 };
 
 class ButtonLatch {

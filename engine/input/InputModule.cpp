@@ -9,6 +9,7 @@
 #include "engine/input/TouchPad.h"
 
 #include <SDL2/SDL.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,7 @@ InputModule::PadSubsystem::~PadSubsystem() {
 }
 
 void InputModule::beginFrame(World& w) {
+    world_ = &w;
     auto& env = w.env();
     state_.setScreenSize(Vec2{static_cast<float>(env.screenWidth), static_cast<float>(env.screenHeight)});
     state_.beginFrame();
@@ -49,6 +51,18 @@ void InputModule::beginFrame(World& w) {
     }
     tappedKeys_.clear();
     tappedButtons_.clear();
+
+    // While the game stands still no physics step runs: a press on the pause menu is no punch
+    // waiting for the game to go on.
+    if (w.time().deltaTime() <= 0) clearStepEdges();
+}
+
+void InputModule::physicsStep(World&, float) { clearStepEdges(); }
+
+void InputModule::clearStepEdges() {
+    state_.clearStepEdges();
+    virtual_.clearStepEdges();
+    for (TouchPad* pad : pads_) pad->controls().clearStepEdges();
 }
 
 bool InputModule::setKey(const std::string& name, bool down, std::string& error) {
@@ -157,6 +171,20 @@ void InputModule::addConsoleCommands(Console& console) {
         if (!(in >> x >> y) || (in >> extra) || !std::isfinite(x) || !std::isfinite(y))
             return err = "pointer needs X Y in pixels (y from the top)", false;
         setPointer(Vec2{x, y});
+        return true;
+    });
+    // The mouse buttons themselves, for what reads button 0 directly (lock containers, close-ups).
+    console.addCommand("mouse", [this](Console&, const std::string& args, std::string& err) {
+        std::istringstream in(args);
+        std::string action, which, extra;
+        in >> action >> which;
+        const bool ok = (action == "down" || action == "up") && !(in >> extra);
+        MouseButton b = MouseButton::Left;
+        if (which == "middle") b = MouseButton::Middle;
+        else if (which == "right") b = MouseButton::Right;
+        else if (which != "left") return err = "mouse down|up left|middle|right", false;
+        if (!ok) return err = "mouse down|up left|middle|right", false;
+        state_.injectMouseButton(b, action == "down");
         return true;
     });
     // input.button NAME, input.buttonDown NAME, input.buttonUp NAME, input.axis NAME: as the

@@ -36,6 +36,8 @@ public:
     void feed(const SDL_Event& event) { state_.handleEvent(event); }
 
     void beginFrame(World& w) override;
+    // After the behaviours' physics step: the edges it read are spent.
+    void physicsStep(World& w, float dt) override;
 
     InputState& state() { return state_; }
     const InputState& state() const { return state_; }
@@ -44,12 +46,14 @@ public:
     const std::vector<std::string>& bindingMessages() const { return bindingMessages_; }
 
     // ----- reads for behaviours (the state of the running frame) -----
-    bool key(std::string_view name) const { return state_.key(name); }
-    bool keyDown(std::string_view name) const { return state_.keyDown(name); }
-    bool keyUp(std::string_view name) const { return state_.keyUp(name); }
-    bool getButton(std::string_view name) const { return virtual_.getButton(name); }
-    bool getButtonDown(std::string_view name) const { return virtual_.getButtonDown(name); }
-    bool getButtonUp(std::string_view name) const { return virtual_.getButtonUp(name); }
+    // Inside a physics step the edges are those since the previous step: a tap in a frame that ran no
+    // step is read by the next one, and one edge is read by one step only.
+    bool key(std::string_view name) const { return state_.key(name, edgeView()); }
+    bool keyDown(std::string_view name) const { return state_.keyDown(name, edgeView()); }
+    bool keyUp(std::string_view name) const { return state_.keyUp(name, edgeView()); }
+    bool getButton(std::string_view name) const { return virtual_.getButton(name, edgeView()); }
+    bool getButtonDown(std::string_view name) const { return virtual_.getButtonDown(name, edgeView()); }
+    bool getButtonUp(std::string_view name) const { return virtual_.getButtonUp(name, edgeView()); }
     float getAxis(std::string_view name) const { return virtual_.getAxis(name); }
     // The first finger while one is down, else the mouse; pixels, y from the top.
     Vec2 pointerPosition() const { return virtual_.pointerPosition(); }
@@ -80,6 +84,8 @@ public:
     TouchPad* joystick() const;
 
 private:
+    EdgeView edgeView() const { return world_ && world_->time().inPhysicsStep() ? EdgeView::Step : EdgeView::Frame; }
+    void clearStepEdges();
     bool knownButton(const std::string& name) const;
     bool knownAxis(const std::string& name) const;
 
@@ -88,6 +94,7 @@ private:
         bool open = false;
         ~PadSubsystem();
     } padSubsystem_;
+    World* world_ = nullptr;  // the world whose frames this module runs in (known from the first frame)
     InputState state_;
     VirtualInput virtual_;
     std::vector<std::string> bindingMessages_;

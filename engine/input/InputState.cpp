@@ -1,11 +1,11 @@
 #include "engine/input/InputState.h"
 
+#include "engine/core/Spdlog.h"
 #include "engine/input/KeyNames.h"
 
 #include <SDL2/SDL_error.h>
 #include <SDL2/SDL_mouse.h>
 #include <SDL2/SDL_touch.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
@@ -40,8 +40,14 @@ void InputState::setScreenSize(Vec2 pixels) {
 }
 
 void InputState::beginFrame() {
-    for (int i = 0; i < kKeyCount; ++i) keyFrames_[i] = keyLatches_[i].publish();
-    for (int i = 0; i < 3; ++i) mouseFrames_[i] = mouseLatches_[i].publish();
+    for (int i = 0; i < kKeyCount; ++i) {
+        keyFrames_[i] = keyLatches_[i].publish();
+        keySteps_[i].add(keyFrames_[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        mouseFrames_[i] = mouseLatches_[i].publish();
+        mouseSteps_[i].add(mouseFrames_[i]);
+    }
 
     pointer_ = pendingPointer_;
     mouseDelta_ = pendingMouseDelta_;
@@ -69,7 +75,10 @@ void InputState::beginFrame() {
     }
     std::erase_if(pendingTouches_, [](const PendingTouch& p) { return p.done; });
 
-    for (int b = 0; b < kPadButtons; ++b) padFrames_[b] = padLatches_[b].publish();
+    for (int b = 0; b < kPadButtons; ++b) {
+        padFrames_[b] = padLatches_[b].publish();
+        padSteps_[b].add(padFrames_[b]);
+    }
     for (int a = 0; a < kPadAxes; ++a) {
         float best = 0;
         for (const auto& [id, pad] : pads_)
@@ -82,6 +91,12 @@ void InputState::beginFrame() {
     for (const auto& f : mouseFrames_) desktopUsed_ = desktopUsed_ || f.down;
     for (const auto& f : padFrames_) desktopUsed_ = desktopUsed_ || f.down;
     for (float a : padAxes_) desktopUsed_ = desktopUsed_ || std::fabs(a) > 0.5f;
+}
+
+void InputState::clearStepEdges() {
+    for (auto& s : keySteps_) s.clear();
+    for (auto& s : mouseSteps_) s.clear();
+    for (auto& s : padSteps_) s.clear();
 }
 
 void InputState::handleEvent(const SDL_Event& e) {
@@ -159,24 +174,24 @@ std::optional<SDL_Scancode> InputState::lookupKey(std::string_view name) const {
 
 bool InputState::isKeyName(std::string_view name) { return keyFromName(name).has_value(); }
 
-ButtonFrame InputState::keyState(SDL_Scancode key) const {
+ButtonFrame InputState::keyState(SDL_Scancode key, EdgeView view) const {
     if (key <= SDL_SCANCODE_UNKNOWN || key >= kKeyCount) return {};
-    return keyFrames_[key];
+    return view == EdgeView::Step ? keySteps_[key].frame() : keyFrames_[key];
 }
 
-bool InputState::key(std::string_view name) const {
+bool InputState::key(std::string_view name, EdgeView view) const {
     auto k = lookupKey(name);
-    return k && keyState(*k).held();
+    return k && keyState(*k, view).held();
 }
 
-bool InputState::keyDown(std::string_view name) const {
+bool InputState::keyDown(std::string_view name, EdgeView view) const {
     auto k = lookupKey(name);
-    return k && keyState(*k).down;
+    return k && keyState(*k, view).down;
 }
 
-bool InputState::keyUp(std::string_view name) const {
+bool InputState::keyUp(std::string_view name, EdgeView view) const {
     auto k = lookupKey(name);
-    return k && keyState(*k).up;
+    return k && keyState(*k, view).up;
 }
 
 ButtonFrame InputState::backKeyState() const {
@@ -185,9 +200,9 @@ ButtonFrame InputState::backKeyState() const {
     return {esc.level || back.level, esc.down || back.down, esc.up || back.up};
 }
 
-ButtonFrame InputState::gamepadButtonState(GamepadButton b) const {
+ButtonFrame InputState::gamepadButtonState(GamepadButton b, EdgeView view) const {
     if (b < 0 || b >= kPadButtons) return {};
-    return padFrames_[b];
+    return view == EdgeView::Step ? padSteps_[b].frame() : padFrames_[b];
 }
 
 float InputState::gamepadAxis(GamepadAxis a) const {

@@ -47,6 +47,9 @@ public:
 
     // Frame boundary: publishes what arrived since the previous call.
     void beginFrame();
+    // A physics step has read the edges (or none will run for them: the game is paused). The Step
+    // view of keys, mouse and pad buttons starts over from the current levels.
+    void clearStepEdges();
     // Keyboard, mouse, finger, controller and window events; others are ignored.
     void handleEvent(const SDL_Event& event);
 
@@ -55,10 +58,10 @@ public:
     Vec2 screenSize() const { return screen_; }
 
     // Keys by name (see KeyNames.h). An unknown name reads false and is logged once.
-    bool key(std::string_view name) const;
-    bool keyDown(std::string_view name) const;
-    bool keyUp(std::string_view name) const;
-    ButtonFrame keyState(SDL_Scancode key) const;
+    bool key(std::string_view name, EdgeView view = EdgeView::Frame) const;
+    bool keyDown(std::string_view name, EdgeView view = EdgeView::Frame) const;
+    bool keyUp(std::string_view name, EdgeView view = EdgeView::Frame) const;
+    ButtonFrame keyState(SDL_Scancode key, EdgeView view = EdgeView::Frame) const;
     static bool isKeyName(std::string_view name);
 
     // The platform back key: Escape, or Android's back button.
@@ -74,7 +77,9 @@ public:
     // half way) was used in this frame; fingers never count.
     bool desktopInputUsed() const { return desktopUsed_; }
     float scrollDelta() const { return scroll_; }
-    ButtonFrame mouseButtonState(MouseButton b) const { return mouseFrames_[index(b)]; }
+    ButtonFrame mouseButtonState(MouseButton b, EdgeView view = EdgeView::Frame) const {
+        return view == EdgeView::Step ? mouseSteps_[index(b)].frame() : mouseFrames_[index(b)];
+    }
     bool mouseButton(MouseButton b) const { return mouseButtonState(b).held(); }
     bool mouseButtonDown(MouseButton b) const { return mouseButtonState(b).down; }
     bool mouseButtonUp(MouseButton b) const { return mouseButtonState(b).up; }
@@ -87,7 +92,7 @@ public:
     // Game pads, merged: a button is down when it is down on any pad; an axis reads the pad pushed
     // furthest. Sticks are -1..1 with SDL's signs (left stick y positive is down), triggers 0..1.
     int gamepadCount() const { return static_cast<int>(pads_.size()) - (pads_.count(kInjectedPad) ? 1 : 0); }
-    ButtonFrame gamepadButtonState(GamepadButton b) const;
+    ButtonFrame gamepadButtonState(GamepadButton b, EdgeView view = EdgeView::Frame) const;
     bool gamepadButton(GamepadButton b) const { return gamepadButtonState(b).held(); }
     bool gamepadButtonDown(GamepadButton b) const { return gamepadButtonState(b).down; }
     bool gamepadButtonUp(GamepadButton b) const { return gamepadButtonState(b).up; }
@@ -143,6 +148,7 @@ private:
 
     std::array<ButtonLatch, kKeyCount> keyLatches_{};
     std::array<ButtonFrame, kKeyCount> keyFrames_{};
+    std::array<StepEdges, kKeyCount> keySteps_{};
 
     Vec2 pointer_{0, 0};
     Vec2 pendingPointer_{0, 0};
@@ -153,6 +159,7 @@ private:
     float pendingScroll_ = 0;
     std::array<ButtonLatch, 3> mouseLatches_{};
     std::array<ButtonFrame, 3> mouseFrames_{};
+    std::array<StepEdges, 3> mouseSteps_{};
 
     std::vector<PendingTouch> pendingTouches_;
     std::vector<Touch> touches_;
@@ -160,6 +167,7 @@ private:
     std::map<std::int32_t, Pad> pads_;
     std::array<ButtonLatch, kPadButtons> padLatches_{};
     std::array<ButtonFrame, kPadButtons> padFrames_{};
+    std::array<StepEdges, kPadButtons> padSteps_{};
     std::array<float, kPadAxes> padAxes_{};
 
     mutable std::set<std::string, std::less<>> reportedUnknownKeys_;

@@ -1,9 +1,8 @@
 #include "engine/input/TouchControls.h"
 
+#include "engine/core/Spdlog.h"
 #include "engine/input/InputState.h"
 #include "engine/input/VirtualInput.h"
-
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
@@ -139,6 +138,7 @@ void TouchControls::update(const InputState& input, const VirtualInput& desktop,
             c.addLevel(touched, prev);
         }
         b.frame = c.result(prev);
+        b.steps.add(b.frame);
     }
 
     for (auto& [name, value] : axes_) {
@@ -183,13 +183,17 @@ float TouchControls::getAxis(std::string_view name) const {
     return it->second;
 }
 
-ButtonFrame TouchControls::buttonState(std::string_view name) const {
+ButtonFrame TouchControls::buttonState(std::string_view name, EdgeView view) const {
     auto it = buttons_.find(name);
     if (it == buttons_.end()) {
         warnUnknown("button", name);
         return {};
     }
-    return it->second.frame;
+    return view == EdgeView::Step ? it->second.steps.frame() : it->second.frame;
+}
+
+void TouchControls::clearStepEdges() {
+    for (auto& [name, b] : buttons_) b.steps.clear();
 }
 
 bool TouchControls::hasButton(std::string_view name) const { return buttons_.count(name) != 0; }

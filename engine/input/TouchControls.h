@@ -40,10 +40,12 @@ public:
     // Axes "Horizontal", "Vertical", "Mouse X", "Mouse Y" and buttons "Fire1", "Fire2", "Change",
     // "Jump", plus whatever the zones name. Unknown names read 0 / false and are logged once.
     float getAxis(std::string_view name) const;
-    bool getButton(std::string_view name) const { return buttonState(name).held(); }
-    bool getButtonDown(std::string_view name) const { return buttonState(name).down; }
-    bool getButtonUp(std::string_view name) const { return buttonState(name).up; }
-    ButtonFrame buttonState(std::string_view name) const;
+    bool getButton(std::string_view name, EdgeView view = EdgeView::Frame) const { return buttonState(name, view).held(); }
+    bool getButtonDown(std::string_view name, EdgeView view = EdgeView::Frame) const { return buttonState(name, view).down; }
+    bool getButtonUp(std::string_view name, EdgeView view = EdgeView::Frame) const { return buttonState(name, view).up; }
+    ButtonFrame buttonState(std::string_view name, EdgeView view = EdgeView::Frame) const;
+    // A physics step has read the edges (see InputState::clearStepEdges).
+    void clearStepEdges();
     bool hasButton(std::string_view name) const;
     bool hasAxis(std::string_view name) const;
 
@@ -75,6 +77,7 @@ private:
     };
     struct ButtonRuntime {
         ButtonFrame frame;
+        StepEdges steps;
         ButtonLatch injected;
     };
 

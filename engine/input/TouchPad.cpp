@@ -37,6 +37,8 @@ const TouchControls& TouchPad::controls() const {
     return *controls_;
 }
 
+EdgeView TouchPad::edgeView() const { return world().time().inPhysicsStep() ? EdgeView::Step : EdgeView::Frame; }
+
 TouchControls& TouchPad::controls() { return const_cast<TouchControls&>(static_cast<const TouchPad*>(this)->controls()); }
 
 void TouchPad::onEnable() {
@@ -57,5 +59,28 @@ void TouchPad::leave() {
 
 void TouchPad::onDisable() { leave(); }
 void TouchPad::onDestroy() { leave(); }
+
+void TouchPadZone::describe(Describe<TouchPadZone>& d) {
+    d.field("name", &TouchPadZone::name)
+        .field("kind", &TouchPadZone::kind)
+        .field("rect", &TouchPadZone::rect)
+        .field("button", &TouchPadZone::button)
+        .field("axisX", &TouchPadZone::axisX)
+        .field("axisY", &TouchPadZone::axisY)
+        .field("radius", &TouchPadZone::radius)
+        .field("sensitivity", &TouchPadZone::sensitivity)
+        .field("pressedImage", &TouchPadZone::pressedImage)
+        .field("releasedImage", &TouchPadZone::releasedImage)
+        .field("visible", &TouchPadZone::visible)
+        .field("reporting", &TouchPadZone::reporting);
+}
+
+void TouchPad::describe(Describe<TouchPad>& d) {
+    d.field("zones", &TouchPad::zones)
+        .field("showOnDesktop", &TouchPad::showOnDesktop)
+        .op("ShowZone", &TouchPad::ShowZone)
+        .op("HideZone", &TouchPad::HideZone)
+        .op("SetAttackReporting", &TouchPad::SetAttackReporting);
+}
 
 }  // namespace engine

@@ -36,20 +36,7 @@ struct TouchPadZone {
     bool visible = true;
     bool reporting = true;
 
-    static void describe(Describe<TouchPadZone>& d) {
-        d.field("name", &TouchPadZone::name)
-            .field("kind", &TouchPadZone::kind)
-            .field("rect", &TouchPadZone::rect)
-            .field("button", &TouchPadZone::button)
-            .field("axisX", &TouchPadZone::axisX)
-            .field("axisY", &TouchPadZone::axisY)
-            .field("radius", &TouchPadZone::radius)
-            .field("sensitivity", &TouchPadZone::sensitivity)
-            .field("pressedImage", &TouchPadZone::pressedImage)
-            .field("releasedImage", &TouchPadZone::releasedImage)
-            .field("visible", &TouchPadZone::visible)
-            .field("reporting", &TouchPadZone::reporting);
-    }
+    static void describe(Describe<TouchPadZone>& d);
     TouchZone toZone() const;
 };
 
@@ -61,13 +48,7 @@ public:
     // click or pad press; the game's pads are off.
     bool showOnDesktop = true;
 
-    static void describe(Describe<TouchPad>& d) {
-        d.field("zones", &TouchPad::zones)
-            .field("showOnDesktop", &TouchPad::showOnDesktop)
-            .op("ShowZone", &TouchPad::ShowZone)
-            .op("HideZone", &TouchPad::HideZone)
-            .op("SetAttackReporting", &TouchPad::SetAttackReporting);
-    }
+    static void describe(Describe<TouchPad>& d);
 
     // Operations for scene data and the console.
     void ShowZone(int index) { showZone(index); }
@@ -75,9 +56,10 @@ public:
     void SetAttackReporting(bool on) { setZoneReporting(TouchControls::kAttackZone, on); }
 
     float getAxis(std::string_view name) const { return controls().getAxis(name); }
-    bool getButton(std::string_view name) const { return controls().getButton(name); }
-    bool getButtonDown(std::string_view name) const { return controls().getButtonDown(name); }
-    bool getButtonUp(std::string_view name) const { return controls().getButtonUp(name); }
+    // Inside a physics step these read every edge since the previous step (ButtonState.h).
+    bool getButton(std::string_view name) const { return controls().getButton(name, edgeView()); }
+    bool getButtonDown(std::string_view name) const { return controls().getButtonDown(name, edgeView()); }
+    bool getButtonUp(std::string_view name) const { return controls().getButtonUp(name, edgeView()); }
     bool hasButton(std::string_view name) const { return controls().hasButton(name); }
     bool hasAxis(std::string_view name) const { return controls().hasAxis(name); }
 
@@ -101,6 +83,7 @@ protected:
     void onDestroy() override;
 
 private:
+    EdgeView edgeView() const;
     void leave();
     mutable std::unique_ptr<TouchControls> controls_;
     bool joined_ = false;

@@ -1,11 +1,11 @@
 #include "engine/input/VirtualInput.h"
 
+#include "engine/core/Spdlog.h"
 #include "engine/input/InputState.h"
 
 #include "engine/core/JsonReader.h"
 
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include <cmath>
 
@@ -137,6 +137,8 @@ void VirtualInput::update(const InputState& input) {
         }
         rt.all = all.result(rt.all.level);
         rt.noTouch = noTouch.result(rt.noTouch.level);
+        rt.allSteps.add(rt.all);
+        rt.noTouchSteps.add(rt.noTouch);
     }
 
     for (const auto& [name, sources] : bindings_.axes) {
@@ -177,13 +179,22 @@ float VirtualInput::getAxis(std::string_view name) const {
     return 0;
 }
 
-ButtonFrame VirtualInput::buttonState(std::string_view name, bool withTouch) const {
+ButtonFrame VirtualInput::buttonState(std::string_view name, bool withTouch, EdgeView view) const {
     auto it = buttons_.find(name);
     if (it == buttons_.end()) {
         warnUnknown("button", name);
         return {};
     }
-    return withTouch ? it->second.all : it->second.noTouch;
+    const ButtonRuntime& rt = it->second;
+    if (view == EdgeView::Step) return withTouch ? rt.allSteps.frame() : rt.noTouchSteps.frame();
+    return withTouch ? rt.all : rt.noTouch;
+}
+
+void VirtualInput::clearStepEdges() {
+    for (auto& [name, rt] : buttons_) {
+        rt.allSteps.clear();
+        rt.noTouchSteps.clear();
+    }
 }
 
 bool VirtualInput::setButton(std::string_view name, bool down) {

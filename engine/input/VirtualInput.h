@@ -35,13 +35,15 @@ public:
     void update(const InputState& input);
 
     // Unknown names read false / 0 and are logged once.
-    bool getButton(std::string_view name) const { return buttonState(name).held(); }
-    bool getButtonDown(std::string_view name) const { return buttonState(name).down; }
-    bool getButtonUp(std::string_view name) const { return buttonState(name).up; }
+    bool getButton(std::string_view name, EdgeView view = EdgeView::Frame) const { return buttonState(name, true, view).held(); }
+    bool getButtonDown(std::string_view name, EdgeView view = EdgeView::Frame) const { return buttonState(name, true, view).down; }
+    bool getButtonUp(std::string_view name, EdgeView view = EdgeView::Frame) const { return buttonState(name, true, view).up; }
     float getAxis(std::string_view name) const;
     // withTouch = false leaves out the "touch:first" sources: the touch controls read the desktop
     // side through this, so that a finger on the on-screen stick is no Fire1.
-    ButtonFrame buttonState(std::string_view name, bool withTouch = true) const;
+    ButtonFrame buttonState(std::string_view name, bool withTouch = true, EdgeView view = EdgeView::Frame) const;
+    // A physics step has read the edges (see InputState::clearStepEdges).
+    void clearStepEdges();
     bool hasButton(std::string_view name) const { return bindings_.buttons.count(name) != 0; }
     bool hasAxis(std::string_view name) const { return bindings_.axes.count(name) != 0; }
 
@@ -58,6 +60,7 @@ public:
 private:
     struct ButtonRuntime {
         ButtonFrame all, noTouch;
+        StepEdges allSteps, noTouchSteps;
         ButtonLatch injected;
     };
     float readAxis(const InputState& input, const AxisSource& src) const;

@@ -113,4 +113,17 @@ std::optional<Vec3> NavMeshAgent::destination() const {
     return pending_;
 }
 
+void NavMeshAgent::describe(Describe<NavMeshAgent>& d) {
+    d.field("speed", &NavMeshAgent::speed)
+        .field("acceleration", &NavMeshAgent::acceleration)
+        .field("angularSpeed", &NavMeshAgent::angularSpeed)
+        .field("stoppingDistance", &NavMeshAgent::stoppingDistance)
+        .field("radius", &NavMeshAgent::radius)
+        .field("height", &NavMeshAgent::height)
+        .field("baseOffset", &NavMeshAgent::baseOffset)
+        .field("separationWeight", &NavMeshAgent::separationWeight)
+        .field("avoidanceQuality", &NavMeshAgent::avoidanceQuality);
+    d.op("Stop", &NavMeshAgent::stop).op("Resume", &NavMeshAgent::resume);
+}
+
 }  // namespace engine

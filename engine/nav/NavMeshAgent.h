@@ -27,18 +27,7 @@ public:
     float separationWeight = 2.0f; // how hard neighbours push apart
     int avoidanceQuality = 3;      // 0 low .. 3 high
 
-    static void describe(Describe<NavMeshAgent>& d) {
-        d.field("speed", &NavMeshAgent::speed)
-            .field("acceleration", &NavMeshAgent::acceleration)
-            .field("angularSpeed", &NavMeshAgent::angularSpeed)
-            .field("stoppingDistance", &NavMeshAgent::stoppingDistance)
-            .field("radius", &NavMeshAgent::radius)
-            .field("height", &NavMeshAgent::height)
-            .field("baseOffset", &NavMeshAgent::baseOffset)
-            .field("separationWeight", &NavMeshAgent::separationWeight)
-            .field("avoidanceQuality", &NavMeshAgent::avoidanceQuality);
-        d.op("Stop", &NavMeshAgent::stop).op("Resume", &NavMeshAgent::resume);
-    }
+    static void describe(Describe<NavMeshAgent>& d);
 
     // Walks to the mesh point nearest `target`, or the nearest one it can reach. Before the agent is
     // on a mesh (the scene is still starting) the destination is kept and walked to once it is.

@@ -45,4 +45,12 @@ void PositionTween::apply(const Vec3& value) { object().setLocalPosition(value);
 
 void RotationTween::apply(const Vec3& value) { object().setLocalEulerAngles(value); }
 
+void PositionTween::describe(Describe<PositionTween>& d) {
+    describeCommon(d);
+}
+
+void RotationTween::describe(Describe<RotationTween>& d) {
+    describeCommon(d);
+}
+
 }  // namespace engine

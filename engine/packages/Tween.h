@@ -53,7 +53,7 @@ private:
 // Moves the object's local position.
 class PositionTween : public Tween {
 public:
-    static void describe(Describe<PositionTween>& d) { describeCommon(d); }
+    static void describe(Describe<PositionTween>& d);
 
 protected:
     void apply(const Vec3& value) override;
@@ -62,7 +62,7 @@ protected:
 // Turns the object's local rotation through local euler angles (degrees); 0 to 360 is a full turn.
 class RotationTween : public Tween {
 public:
-    static void describe(Describe<RotationTween>& d) { describeCommon(d); }
+    static void describe(Describe<RotationTween>& d);
 
 protected:
     void apply(const Vec3& value) override;

@@ -9,12 +9,7 @@ public:
     float height = 2.0f;  // total, both caps included
     int direction = 1;    // axis in the object's frame: 0 = x, 1 = y, 2 = z
 
-    static void describe(Describe<CapsuleCollider>& d) {
-        describeCommon(d);
-        d.field("radius", &CapsuleCollider::radius)
-            .field("height", &CapsuleCollider::height)
-            .field("direction", &CapsuleCollider::direction);
-    }
+    static void describe(Describe<CapsuleCollider>& d);
     void fillShape(ColliderDesc& d, const Vec3& scale) const override {
         d.type = ShapeType::Capsule;
         d.center = center * scale;

@@ -20,8 +20,7 @@ void Collider::onDestroy() { onDisable(); }
 void Collider::refresh() {
     auto* m = world().module<PhysicsModule>();
     if (!m || !id_) return;
-    m->colliderLeft(*this);
-    m->colliderJoined(*this);
+    m->colliderReshaped(*this);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

@@ -21,7 +21,8 @@ public:
     // The body this collider moves with, or nullptr when it is static.
     Rigidbody* attachedRigidbody() const;
     ColliderId id() const { return id_; }
-    // Call after changing the shape's fields at run time; trigger flag and layer are picked up alone.
+    // Call after changing the shape's fields at run time; the collider keeps its id and its trigger
+    // overlaps. The trigger flag and layer are picked up alone.
     void refresh();
 
     // The shape in the object's frame with `scale` (the object's world scale) applied.

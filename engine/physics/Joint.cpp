@@ -13,4 +13,20 @@ void Joint::onDisable() {
 }
 void Joint::onDestroy() { onDisable(); }
 
+void CharacterJoint::describe(Describe<CharacterJoint>& d) {
+    describeCommon(d);
+    d.field("swingAxis", &CharacterJoint::swingAxis)
+        .field("lowTwistLimit", &CharacterJoint::lowTwistLimit)
+        .field("highTwistLimit", &CharacterJoint::highTwistLimit)
+        .field("swing1Limit", &CharacterJoint::swing1Limit)
+        .field("swing2Limit", &CharacterJoint::swing2Limit);
+}
+
+void HingeJoint::describe(Describe<HingeJoint>& d) {
+    describeCommon(d);
+    d.field("useLimits", &HingeJoint::useLimits)
+        .field("minLimit", &HingeJoint::minLimit)
+        .field("maxLimit", &HingeJoint::maxLimit);
+}
+
 }  // namespace engine

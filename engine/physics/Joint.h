@@ -49,14 +49,7 @@ public:
     float swing1Limit = 40.0f;
     float swing2Limit = 40.0f;
 
-    static void describe(Describe<CharacterJoint>& d) {
-        describeCommon(d);
-        d.field("swingAxis", &CharacterJoint::swingAxis)
-            .field("lowTwistLimit", &CharacterJoint::lowTwistLimit)
-            .field("highTwistLimit", &CharacterJoint::highTwistLimit)
-            .field("swing1Limit", &CharacterJoint::swing1Limit)
-            .field("swing2Limit", &CharacterJoint::swing2Limit);
-    }
+    static void describe(Describe<CharacterJoint>& d);
     void fillJoint(JointDesc& d) const override {
         d.type = JointType::ConeTwist;
         d.swingAxis = swingAxis;
@@ -74,12 +67,7 @@ public:
     float minLimit = -90.0f;
     float maxLimit = 0.0f;
 
-    static void describe(Describe<HingeJoint>& d) {
-        describeCommon(d);
-        d.field("useLimits", &HingeJoint::useLimits)
-            .field("minLimit", &HingeJoint::minLimit)
-            .field("maxLimit", &HingeJoint::maxLimit);
-    }
+    static void describe(Describe<HingeJoint>& d);
     void fillJoint(JointDesc& d) const override {
         d.type = JointType::Hinge;
         d.lowLimit = useLimits ? minLimit : -180.0f;

@@ -20,4 +20,16 @@ void registerPhysicsComponents() {
     TypeRegistry::add<HingeJoint>("HingeJoint");
 }
 
+void CapsuleCollider::describe(Describe<CapsuleCollider>& d) {
+    describeCommon(d);
+    d.field("radius", &CapsuleCollider::radius)
+        .field("height", &CapsuleCollider::height)
+        .field("direction", &CapsuleCollider::direction);
+}
+
+void BoxCollider::describe(Describe<BoxCollider>& d) {
+    describeCommon(d);
+    d.field("size", &BoxCollider::size);
+}
+
 }  // namespace engine

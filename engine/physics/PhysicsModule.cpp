@@ -114,6 +114,19 @@ void PhysicsModule::colliderLeft(Collider& c) {
     c.body_ = {};
 }
 
+void PhysicsModule::colliderReshaped(Collider& c) {
+    if (!c.id_) return;
+    ColliderDesc d;
+    c.fillShape(d, c.object().lossyScale());
+    Rigidbody* rb = liveBodyAbove(c.object());
+    BodyId body = rb && d.type != ShapeType::Mesh ? rb->id_ : BodyId{};
+    if (body == c.body_ && world_.setColliderShape(c.id_, d)) return;
+    // Moved to another body, or a shape the world refuses as it stands: joined anew (and refused
+    // with a message there if it is really broken).
+    colliderLeft(c);
+    colliderJoined(c);
+}
+
 void PhysicsModule::bodyJoined(Rigidbody& rb) {
     if (rb.id_) return;
     BodyDesc d = rb.wanted();

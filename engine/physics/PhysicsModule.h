@@ -80,6 +80,8 @@ public:
     // Called by the components as they come alive and leave.
     void colliderJoined(Collider& c);
     void colliderLeft(Collider& c);
+    // The component's shape fields changed: the live collider takes them and keeps its overlaps.
+    void colliderReshaped(Collider& c);
     void bodyJoined(Rigidbody& rb);
     void bodyLeft(Rigidbody& rb);
     void jointJoined(Joint& j);

@@ -23,8 +23,10 @@ public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         ObjectInfo a = w_.info(static_cast<const btCollisionObject*>(p0->m_clientObject));
         ObjectInfo b = w_.info(static_cast<const btCollisionObject*>(p1->m_clientObject));
-        if (a.trigger && b.trigger) return false;
         if (a.body != 0 && a.body == b.body) return false;  // a body's own trigger never reports its body
+        // Two triggers meet only when one of them is moved as a kinematic body (sliding wires,
+        // doors that sweep a volume); two volumes standing in the level never report each other.
+        if (a.trigger && b.trigger && !a.kinematicBody && !b.kinematicBody) return false;
         if (!a.trigger && !b.trigger && !a.dynamic && !b.dynamic) return false;  // nothing would move
         return w_.layers.any(a.layers, b.layers);
     }
@@ -99,11 +101,13 @@ ObjectInfo PhysicsWorld::Impl::info(const btCollisionObject* o) const {
     switch (o->getUserIndex()) {
     case kColliderObject: {
         auto* c = static_cast<const ColliderRec*>(o->getUserPointer());
-        return {c->desc.isTrigger, false, c->desc.body.value, layerBit(c->desc.layer)};
+        const BodyRec* carrier = body(c->desc.body);
+        bool kinematic = carrier && carrier->desc.isKinematic;
+        return {c->desc.isTrigger, false, kinematic, c->desc.body.value, layerBit(c->desc.layer)};
     }
     case kBodyObject: {
         auto* b = static_cast<const BodyRec*>(o->getUserPointer());
-        return {false, !b->desc.isKinematic, b->id, b->layerBits};
+        return {false, !b->desc.isKinematic, b->desc.isKinematic, b->id, b->layerBits};
     }
     default: return {};
     }
@@ -330,7 +334,20 @@ void PhysicsWorld::Impl::collectTriggerOverlaps(std::vector<TriggerTracker::Pair
         const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
         if (m->getNumContacts() == 0) continue;
         ObjectInfo a = info(m->getBody0()), b = info(m->getBody1());
-        if (a.trigger == b.trigger) continue;
+        if (!a.trigger && !b.trigger) continue;
+        if (a.trigger && b.trigger) {
+            // The filter let the pair through because one carries a kinematic body; it is one
+            // overlap, reported once with the lower id as the trigger (both sides hear of it).
+            const ColliderRec* ca = resolve(m->getBody0(), -1);
+            const ColliderRec* cb = resolve(m->getBody1(), -1);
+            if (!ca || !cb) continue;
+            for (int k = 0; k < m->getNumContacts(); ++k)
+                if (m->getContactPoint(k).getDistance() <= kTouchDistance) {
+                    out.emplace_back(std::min(ca->id, cb->id), std::max(ca->id, cb->id));
+                    break;
+                }
+            continue;
+        }
         bool triggerFirst = a.trigger;
         const ColliderRec* trig = resolve(triggerFirst ? m->getBody0() : m->getBody1(), -1);
         if (!trig) continue;
@@ -491,6 +508,37 @@ void PhysicsWorld::setColliderLayer(ColliderId id, int layer) {
     c->desc.layer = layer;
     w.placeCollider(*c);  // back into the broadphase, so its pairs are filtered again
     if (BodyRec* b = w.body(c->desc.body); b && !c->desc.isTrigger) w.rebuildBody(*b);
+}
+bool PhysicsWorld::setColliderShape(ColliderId id, const ColliderDesc& shape) {
+    Impl& w = *impl_;
+    ColliderRec* c = w.collider(id);
+    if (!c) return false;
+    ColliderDesc next = c->desc;
+    next.type = shape.type;
+    next.center = shape.center;
+    next.size = shape.size;
+    next.radius = shape.radius;
+    next.height = shape.height;
+    next.axis = shape.axis;
+    next.vertices = shape.vertices;
+    next.indices = shape.indices;
+    if (checkCollider(next)) return false;
+    Bounds before = colliderBounds(id);
+    w.unplaceCollider(*c);
+    c->desc = std::move(next);
+    BuiltShape old = std::move(c->built);  // the body's compound points at it until it is rebuilt
+    c->built = buildShape(c->desc);
+    if (c->object) c->object->setCollisionShape(c->built.shape.get());
+    BodyRec* b = w.body(c->desc.body);
+    if (b && !c->desc.isTrigger)
+        w.rebuildBody(*b);
+    else
+        w.placeCollider(*c);
+    if (!c->desc.body && !c->desc.isTrigger) {
+        Bounds after = colliderBounds(id);
+        w.wakeAround(toBt(glm::min(before.min, after.min)), toBt(glm::max(before.max, after.max)));
+    }
+    return true;
 }
 int PhysicsWorld::colliderLayer(ColliderId id) const {
     auto* c = impl_->collider(id);
@@ -685,6 +733,15 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
     b->motion->setWorldTransform(b->rb->getWorldTransform());
     w.applyMass(*b);
     if (wasIn) w.addBodyToWorld(*b);
+    // Its triggers meet other triggers only while it is kinematic; the pair cache must ask again.
+    for (uint32_t cid : b->colliders)
+        if (ColliderRec* c = w.collider(ColliderId{cid}); c && c->desc.isTrigger && c->objectInWorld) {
+            btCollisionObject* o = c->object.get();
+            btBroadphaseProxy* p = o->getBroadphaseHandle();
+            int group = p->m_collisionFilterGroup, mask = p->m_collisionFilterMask;
+            w.world->removeCollisionObject(o);
+            w.world->addCollisionObject(o, group, mask);
+        }
 }
 bool PhysicsWorld::isKinematic(BodyId id) const {
     auto* b = impl_->body(id);

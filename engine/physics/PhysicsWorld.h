@@ -49,6 +49,10 @@ public:
     void setTrigger(ColliderId id, bool isTrigger);
     bool isTrigger(ColliderId id) const;
     void setColliderLayer(ColliderId id, int layer);
+    // New shape fields (type, centre, size, radius, height, axis, mesh) for a live collider. It keeps
+    // its id and its trigger overlaps: a trigger that grows while something stays inside reports
+    // neither an exit nor a second enter. False, with nothing changed, for a shape checkCollider refuses.
+    bool setColliderShape(ColliderId id, const ColliderDesc& shape);
     int colliderLayer(ColliderId id) const;
     uint64_t colliderUser(ColliderId id) const;
     BodyId colliderBody(ColliderId id) const;

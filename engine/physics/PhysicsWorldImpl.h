@@ -56,6 +56,7 @@ struct JointRec {
 struct ObjectInfo {
     bool trigger = false;
     bool dynamic = false;
+    bool kinematicBody = false;  // a collider carried by a kinematic body, or that body itself
     uint32_t body = 0;
     uint32_t layers = 0;
 };

@@ -21,20 +21,7 @@ public:
     bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
     bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
 
-    static void describe(Describe<Rigidbody>& d) {
-        d.field("mass", &Rigidbody::mass)
-            .field("isKinematic", &Rigidbody::isKinematic)
-            .field("useGravity", &Rigidbody::useGravity)
-            .field("drag", &Rigidbody::drag)
-            .field("angularDrag", &Rigidbody::angularDrag)
-            .field("freezePositionX", &Rigidbody::freezePositionX)
-            .field("freezePositionY", &Rigidbody::freezePositionY)
-            .field("freezePositionZ", &Rigidbody::freezePositionZ)
-            .field("freezeRotationX", &Rigidbody::freezeRotationX)
-            .field("freezeRotationY", &Rigidbody::freezeRotationY)
-            .field("freezeRotationZ", &Rigidbody::freezeRotationZ);
-        d.op("WakeUp", &Rigidbody::wakeUp);
-    }
+    static void describe(Describe<Rigidbody>& d);
 
     // All three rotation axes at once (characters that must stay upright).
     void setFreezeRotation(bool f) { freezeRotationX = freezeRotationY = freezeRotationZ = f; }

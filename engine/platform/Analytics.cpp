@@ -1,7 +1,8 @@
 #include "engine/platform/Analytics.h"
 
+#include "engine/core/Spdlog.h"
+
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include <cerrno>
 #include <cstring>

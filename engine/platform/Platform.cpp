@@ -2,6 +2,8 @@
 
 #include "engine/core/Console.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -33,6 +35,7 @@ const std::vector<std::string>& Platform::settingsLayout() {
         "addresses.gameStorePage",
         "addresses.makerStoreListing",
         "addresses.privacyPolicy",
+        "dev.levelKeys",
     };
     return keys;
 }

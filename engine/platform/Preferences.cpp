@@ -1,11 +1,11 @@
 #include "engine/platform/Preferences.h"
 
+#include "engine/core/Spdlog.h"
 #include "engine/platform/DurableFile.h"
 
 #include "engine/core/JsonReader.h"
 
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include <cstdlib>
 #include <limits>

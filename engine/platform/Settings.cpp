@@ -1,8 +1,9 @@
 #include "engine/platform/Settings.h"
 
 #include "engine/core/JsonReader.h"
+#include "engine/core/Spdlog.h"
 
-#include <spdlog/spdlog.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -11,20 +12,22 @@ namespace engine {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-Settings::Settings(fs::path file, std::vector<std::string> layout) : file_(std::move(file)), layout_(std::move(layout)) {
+Settings::Settings(fs::path file, std::vector<std::string> layout) : file_(std::move(file)), layout_(std::move(layout)), doc_(std::make_unique<json>()) {
     const JsonReader r(file_.string(), problems_);
-    if (!readJsonFile(file_.string(), doc_, problems_) || !doc_.is_object()) {
-        if (problems_.empty()) r.format(doc_, {kFormat, false});  // says it is not an object
+    if (!readJsonFile(file_.string(), *doc_, problems_) || !doc_->is_object()) {
+        if (problems_.empty()) r.format(*doc_, {kFormat, false});  // says it is not an object
         for (const auto& e : problems_) spdlog::error("settings: {}; every setting takes its built-in default", e);
-        doc_ = json();
+        *doc_ = json();
         return;
     }
     // A newer file is still read: the keys this build knows keep their meaning.
-    r.format(doc_, {kFormat, false});
-    checkLayout(r, doc_, "", "");
+    r.format(*doc_, {kFormat, false});
+    checkLayout(r, *doc_, "", "");
     for (const auto& e : problems_) spdlog::warn("settings: {}; reading the keys it knows", e);
     loaded_ = true;
 }
+
+Settings::~Settings() = default;
 
 void Settings::checkLayout(const JsonReader& r, const json& node, const std::string& dotted, const std::string& pointer) const {
     if (!node.is_object()) return;
@@ -47,7 +50,7 @@ void Settings::checkLayout(const JsonReader& r, const json& node, const std::str
 
 const json* Settings::find(const std::string& dottedKey) const {
     if (!loaded_ || dottedKey.empty()) return nullptr;
-    const json* node = &doc_;
+    const json* node = doc_.get();
     size_t start = 0;
     while (true) {
         size_t dot = dottedKey.find('.', start);

@@ -9,11 +9,12 @@
 #include "engine/core/ErrorList.h"
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 
@@ -27,6 +28,7 @@ public:
     // `layout` holds every dotted key the file may have ("ads.networkA.appId"). An entry is one
     // value; an object or array there is the reader's to look into, not the layout's.
     Settings(std::filesystem::path file, std::vector<std::string> layout);
+    ~Settings();
 
     std::string getString(const std::string& dottedKey, const std::string& def) const;
     double getNumber(const std::string& dottedKey, double def) const;
@@ -51,7 +53,7 @@ private:
     std::filesystem::path file_;
     std::vector<std::string> layout_;
     ErrorList problems_;
-    nlohmann::json doc_;
+    std::unique_ptr<nlohmann::json> doc_;  // held apart so that includers need no full JSON type
     bool loaded_ = false;
     mutable std::set<std::string> reported_;
 };

@@ -1,12 +1,13 @@
 #include "engine/platform/UrlOpener.h"
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Spdlog.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -83,10 +84,18 @@ bool UrlOpener::openUrl(const std::string& url, bool headless) {
     std::vector<char> arg(url.begin(), url.end());
     arg.push_back('\0');
     char* argv[] = {prog.data(), arg.data(), nullptr};
+    // xdg-open tries browser after browser and says so for each one it misses; the player gets one
+    // line from us instead.
+    posix_spawn_file_actions_t quiet;
+    ::posix_spawn_file_actions_init(&quiet);
+    ::posix_spawn_file_actions_addopen(&quiet, 0, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+    int rc = ::posix_spawnp(&pid, "xdg-open", &quiet, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&quiet);
     if (rc != 0) {
-        spdlog::error("open url: could not start xdg-open for {}: {}", url, std::strerror(rc));
+        reportNoBrowser(std::string("could not start xdg-open: ") + std::strerror(rc));
         return false;
     }
     spdlog::info("open url: {}", url);
@@ -95,11 +104,23 @@ bool UrlOpener::openUrl(const std::string& url, bool headless) {
     return true;
 }
 
+void UrlOpener::reportNoBrowser(const std::string& why) {
+    if (reportedNoBrowser_) return;
+    reportedNoBrowser_ = true;
+    spdlog::error("open url: no browser could be opened ({}); addresses are not shown this run", why);
+}
+
+void UrlOpener::checkExit(int status) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        reportNoBrowser("xdg-open found none and exited with status " + std::to_string(WEXITSTATUS(status)));
+}
+
 void UrlOpener::reapFinished() {
     children_.erase(std::remove_if(children_.begin(), children_.end(),
-                                   [](pid_t pid) {
+                                   [this](pid_t pid) {
                                        int status = 0;
                                        pid_t r = ::waitpid(pid, &status, WNOHANG);
+                                       if (r == pid) checkExit(status);
                                        return r == pid || (r < 0 && errno == ECHILD);
                                    }),
                     children_.end());
@@ -108,8 +129,10 @@ void UrlOpener::reapFinished() {
 void UrlOpener::waitForLaunchers() {
     for (pid_t pid : children_) {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t r;
+        while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (r == pid) checkExit(status);
     }
     children_.clear();
 }

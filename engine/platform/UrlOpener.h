@@ -19,8 +19,9 @@ public:
     // Empty when `url` may be opened; otherwise why not.
     static std::string checkUrl(const std::string& url);
 
-    // Headless: only logs the address. Windowed: starts xdg-open on it without waiting.
-    // False when the address is refused or the browser could not be started.
+    // Headless: only logs the address. Windowed: starts xdg-open on it without waiting, its own
+    // output kept out of ours. False when the address is refused or xdg-open could not be started.
+    // When no browser can be opened (no xdg-open, or it gives up) the log says so once a run.
     bool openUrl(const std::string& url, bool headless);
 
     // Every address accepted this run, in order.
@@ -32,9 +33,13 @@ public:
 
 private:
     void reapFinished();
+    void checkExit(int status);
+    // Said once a run: a desktop without a browser fails the same way every time.
+    void reportNoBrowser(const std::string& why);
 
     std::vector<std::string> opened_;
     std::vector<pid_t> children_;
+    bool reportedNoBrowser_ = false;
 };
 
 } // namespace engine

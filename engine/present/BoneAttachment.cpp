@@ -72,4 +72,10 @@ void BoneAttachment::followAll(World& world) {
     }
 }
 
+void BoneAttachment::describe(Describe<BoneAttachment>& d) {
+    d.field("bone", &BoneAttachment::bone)
+        .field("offset", &BoneAttachment::offset)
+        .field("rotationOffset", &BoneAttachment::rotationOffset);
+}
+
 }  // namespace engine

@@ -23,11 +23,7 @@ public:
     Vec3 offset{0, 0, 0};
     Vec3 rotationOffset{0, 0, 0};
 
-    static void describe(Describe<BoneAttachment>& d) {
-        d.field("bone", &BoneAttachment::bone)
-            .field("offset", &BoneAttachment::offset)
-            .field("rotationOffset", &BoneAttachment::rotationOffset);
-    }
+    static void describe(Describe<BoneAttachment>& d);
 
     // Whether `name` is a bone or hand an attachment can follow.
     static bool isAttachPoint(const std::string& name);

@@ -1,5 +1,6 @@
 #pragma once
-// A character built of primitives: pelvis, spine (torso), head, two-part arms and legs, shoes.
+// A character: one smooth skinned mesh generated from its skeleton (see FigureMesh.h), dressed by
+// its look. The skeleton: pelvis, spine (torso), head, two-part arms and legs, shoes.
 // The object's origin is between the feet, facing +z. It is posed from the object's Animator
 // when there is one (bone rotations, foot IK goals, look-at), else from `pose` (a designer's
 // still pose), else it stands. While `ragdoll` is on the figure draws nothing itself: the
@@ -18,9 +19,7 @@ struct FigureBone {
     std::string bone;
     Vec3 rotation{0, 0, 0};
 
-    static void describe(Describe<FigureBone>& d) {
-        d.field("bone", &FigureBone::bone).field("rotation", &FigureBone::rotation);
-    }
+    static void describe(Describe<FigureBone>& d);
 };
 
 class Figure : public Component {
@@ -44,32 +43,15 @@ public:
     std::string skinTexture, topTexture, bottomTexture, shoesTexture;
     Color emission{0, 0, 0, 1};
     bool highlight = false;
+    // A look in data/looks ("Guard", "Police", ...): its colours, hair, headwear, glasses and gear
+    // dress the figure; a part whose texture is set above (the shop's outfit) keeps that texture
+    // and its colour above. Empty: the colours above, short hair.
+    std::string look;
 
     std::vector<FigureBone> pose;
     bool ragdoll = false;
 
-    static void describe(Describe<Figure>& d) {
-        d.field("pelvisSize", &Figure::pelvisSize)
-            .field("torsoSize", &Figure::torsoSize)
-            .field("headSize", &Figure::headSize)
-            .field("upperArm", &Figure::upperArm)
-            .field("lowerArm", &Figure::lowerArm)
-            .field("upperLeg", &Figure::upperLeg)
-            .field("lowerLeg", &Figure::lowerLeg)
-            .field("shoeSize", &Figure::shoeSize)
-            .field("skinColor", &Figure::skinColor)
-            .field("topColor", &Figure::topColor)
-            .field("bottomColor", &Figure::bottomColor)
-            .field("shoesColor", &Figure::shoesColor)
-            .field("skinTexture", &Figure::skinTexture)
-            .field("topTexture", &Figure::topTexture)
-            .field("bottomTexture", &Figure::bottomTexture)
-            .field("shoesTexture", &Figure::shoesTexture)
-            .field("emission", &Figure::emission)
-            .field("highlight", &Figure::highlight)
-            .field("pose", &Figure::pose)
-            .field("ragdoll", &Figure::ragdoll);
-    }
+    static void describe(Describe<Figure>& d);
 };
 
 }  // namespace engine

@@ -184,6 +184,12 @@ void buildFigure(const Figure& fg, const Mat4& root, const FigurePoseInput& pose
     }
 }
 
+std::vector<Mat4> figureJointFrames(const Figure& fg, const Mat4& root, const FigurePoseInput& pose) {
+    const Frames f = poseFrames(fg, root, pose);
+    return {f.hips, f.spine, f.head, f.upperArm[0], f.lowerArm[0], f.upperArm[1], f.lowerArm[1],
+            f.upperLeg[0], f.lowerLeg[0], f.upperLeg[1], f.lowerLeg[1]};
+}
+
 std::map<std::string, Mat4> figureBoneMatrices(const Figure& fg, const Mat4& root, const FigurePoseInput& pose) {
     const Frames f = poseFrames(fg, root, pose);
     std::map<std::string, Mat4> out;

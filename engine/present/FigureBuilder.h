@@ -33,6 +33,15 @@ void buildFigure(const Figure& figure, const Mat4& root, const FigurePoseInput& 
 // -y running down the limb, plus "LeftHand" and "RightHand" at the far end of the lower arms.
 std::map<std::string, Mat4> figureBoneMatrices(const Figure& figure, const Mat4& root, const FigurePoseInput& pose);
 
+// The bones a figure's skinned mesh follows, in this order.
+enum class FigureJoint { Hips, Spine, Head, UpperArmL, LowerArmL, UpperArmR, LowerArmR, UpperLegL, LowerLegL, UpperLegR,
+                         LowerLegR };
+inline constexpr int kFigureJointCount = 11;
+
+// Frames of the joints in the figure's own space (origin between the feet) under a pose; with an
+// empty pose and no IK they are the bind pose the mesh is built in.
+std::vector<Mat4> figureJointFrames(const Figure& figure, const Mat4& root, const FigurePoseInput& pose);
+
 // The still pose a Figure's `pose` list describes.
 std::map<std::string, Quat> figureStillPose(const Figure& figure);
 

@@ -12,4 +12,12 @@ std::vector<Vec3> LineRenderer::worldPoints() const {
     return out;
 }
 
+void LineRenderer::describe(Describe<LineRenderer>& d) {
+    d.field("points", &LineRenderer::points)
+        .field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .field("width", &LineRenderer::width)
+        .field("color", &LineRenderer::color)
+        .field("loop", &LineRenderer::loop);
+}
+
 }  // namespace engine

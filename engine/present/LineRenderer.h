@@ -18,13 +18,7 @@ public:
     // The points in world space, as drawn.
     std::vector<Vec3> worldPoints() const;
 
-    static void describe(Describe<LineRenderer>& d) {
-        d.field("points", &LineRenderer::points)
-            .field("useWorldSpace", &LineRenderer::useWorldSpace)
-            .field("width", &LineRenderer::width)
-            .field("color", &LineRenderer::color)
-            .field("loop", &LineRenderer::loop);
-    }
+    static void describe(Describe<LineRenderer>& d);
 };
 
 }  // namespace engine

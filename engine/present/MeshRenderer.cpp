@@ -10,4 +10,11 @@ Mat4 MeshRenderer::shapeMatrix() const { return glm::scale(glm::translate(Mat4(1
 
 Mat4 MeshRenderer::modelMatrix() const { return object().localToWorld() * shapeMatrix(); }
 
+void MeshRenderer::describe(Describe<MeshRenderer>& d) {
+    d.field("primitive", &MeshRenderer::primitive)
+        .field("size", &MeshRenderer::size)
+        .field("offset", &MeshRenderer::offset)
+        .field("material", &MeshRenderer::material);
+}
+
 }  // namespace engine

@@ -25,12 +25,7 @@ public:
     Mat4 shapeMatrix() const;
     Mat4 modelMatrix() const;  // object transform x shapeMatrix()
 
-    static void describe(Describe<MeshRenderer>& d) {
-        d.field("primitive", &MeshRenderer::primitive)
-            .field("size", &MeshRenderer::size)
-            .field("offset", &MeshRenderer::offset)
-            .field("material", &MeshRenderer::material);
-    }
+    static void describe(Describe<MeshRenderer>& d);
 };
 
 }  // namespace engine

@@ -19,4 +19,40 @@ void registerRenderComponents() {
     TypeRegistry::add<SeeThrough>("SeeThrough");
 }
 
+void SurfaceMaterial::describe(Describe<SurfaceMaterial>& d) {
+    d.field("color", &SurfaceMaterial::color)
+        .field("texture", &SurfaceMaterial::texture)
+        .field("emission", &SurfaceMaterial::emission)
+        .field("highlight", &SurfaceMaterial::highlight)
+        .field("unlit", &SurfaceMaterial::unlit);
+}
+
+void FigureBone::describe(Describe<FigureBone>& d) {
+    d.field("bone", &FigureBone::bone).field("rotation", &FigureBone::rotation);
+}
+
+void Figure::describe(Describe<Figure>& d) {
+    d.field("pelvisSize", &Figure::pelvisSize)
+        .field("torsoSize", &Figure::torsoSize)
+        .field("headSize", &Figure::headSize)
+        .field("upperArm", &Figure::upperArm)
+        .field("lowerArm", &Figure::lowerArm)
+        .field("upperLeg", &Figure::upperLeg)
+        .field("lowerLeg", &Figure::lowerLeg)
+        .field("shoeSize", &Figure::shoeSize)
+        .field("skinColor", &Figure::skinColor)
+        .field("topColor", &Figure::topColor)
+        .field("bottomColor", &Figure::bottomColor)
+        .field("shoesColor", &Figure::shoesColor)
+        .field("skinTexture", &Figure::skinTexture)
+        .field("topTexture", &Figure::topTexture)
+        .field("bottomTexture", &Figure::bottomTexture)
+        .field("shoesTexture", &Figure::shoesTexture)
+        .field("emission", &Figure::emission)
+        .field("highlight", &Figure::highlight)
+        .field("look", &Figure::look)
+        .field("pose", &Figure::pose)
+        .field("ragdoll", &Figure::ragdoll);
+}
+
 }  // namespace engine

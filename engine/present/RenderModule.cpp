@@ -6,6 +6,8 @@
 #include "engine/present/CapturePath.h"
 #include "engine/present/Figure.h"
 #include "engine/present/FigureBuilder.h"
+#include "engine/present/FigureLook.h"
+#include "engine/present/FigureMesh.h"
 #include "engine/present/FigurePose.h"
 #include "engine/present/BoneAttachment.h"
 #include "engine/present/Light.h"
@@ -17,6 +19,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/ui/UiModule.h"
+
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <sstream>
@@ -131,6 +135,39 @@ int RenderModule::textureId(World& world, const std::string& name) {
     return id;
 }
 
+const FigureLook& RenderModule::lookOf(World& world, const Figure& figure) {
+    if (!figure.look.empty()) {
+        auto it = looks_.find(figure.look);
+        if (it == looks_.end()) {
+            auto look = std::make_shared<FigureLook>();
+            ErrorList errors;
+            if (!loadFigureLook(world.env().dataDir, figure.look, *look, errors)) {
+                log::warn("figure '{}': look '{}' cannot be used, drawing the figure's own colours:\n{}", figure.object().name(),
+                          figure.look, errors.joined());
+                look = nullptr;
+            }
+            it = looks_.emplace(figure.look, look).first;
+        }
+        if (it->second) return *it->second;
+    }
+    ownLook_ = lookFromFigure(figure);
+    return ownLook_;
+}
+
+std::shared_ptr<SkinnedMeshData> RenderModule::figureMesh(World& world, const Figure& f) {
+    std::vector<float> key{f.pelvisSize.x, f.pelvisSize.y, f.pelvisSize.z, f.torsoSize.x, f.torsoSize.y, f.torsoSize.z,
+                           f.headSize,     f.upperArm.x,   f.upperArm.y,   f.lowerArm.x,  f.lowerArm.y,  f.upperLeg.x,
+                           f.upperLeg.y,   f.lowerLeg.x,   f.lowerLeg.y,   f.shoeSize.x,  f.shoeSize.y,  f.shoeSize.z};
+    FigureMeshCache& c = figureMeshes_[&f];
+    c.seen = true;
+    if (!c.mesh || c.key != key || c.look != f.look) {
+        c.key = std::move(key);
+        c.look = f.look;
+        c.mesh = buildFigureMesh(f, lookOf(world, f));
+    }
+    return c.mesh;
+}
+
 void RenderModule::buildFrameView(World& world, FrameView& out) {
     out.clear();
     const Environment& env = world.env();
@@ -192,13 +229,17 @@ void RenderModule::buildFrameView(World& world, FrameView& out) {
             item.coverage = coverageOf(m->object());
             out.items.push_back(item);
         }
+        for (auto& [figure, cached] : figureMeshes_) cached.seen = false;
         for (Figure* f : world.findComponents<Figure>()) {
             if (!f->isActiveAndEnabled() || f->ragdoll) continue;
-            const size_t first = out.items.size();
-            buildFigure(*f, smooth.place(f->object()), figurePoseOf(*f), texture, out.items);
-            const float coverage = coverageOf(f->object());
-            for (size_t i = first; i < out.items.size(); ++i) out.items[i].coverage = coverage;
+            SkinnedDrawItem item;
+            item.mesh = figureMesh(world, *f);
+            item.bones = figureSkinMatrices(*f, smooth.place(f->object()), figurePoseOf(*f));
+            item.materials = figureMaterials(*f, lookOf(world, *f), texture);
+            item.coverage = coverageOf(f->object());
+            out.skinned.push_back(std::move(item));
         }
+        std::erase_if(figureMeshes_, [](const auto& entry) { return !entry.second.seen; });
         for (LineRenderer* l : world.findComponents<LineRenderer>()) {
             if (!l->isActiveAndEnabled() || l->points.size() < 2) continue;
             out.lines.push_back({l->worldPoints(), l->width, l->color, l->loop});
@@ -264,6 +305,13 @@ void RenderModule::addConsoleCommands(Console& console) {
             return false;
         }
         c.world().env().ambientLight = Color(r, g, b, 1);
+        return true;
+    });
+    // A room switched dark by the game reads back as [0, 0, 0].
+    console.addExpression("ambient", [](Console& c, const std::string& rest, Json& out, std::string& err) {
+        if (rest.find_first_not_of(" \t") != std::string::npos) return err = "ambient takes nothing after it", false;
+        const Color& a = c.world().env().ambientLight;
+        out = Json::array({a.r, a.g, a.b});
         return true;
     });
 }

@@ -9,9 +9,11 @@
 // Objects carried by a moving body are drawn between the body's last two physics poses, so motion
 // stays smooth when frames and physics steps do not line up.
 #include "engine/core/World.h"
+#include "engine/present/FigureLook.h"
 #include "engine/render/FrameView.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,7 +22,9 @@ namespace engine {
 
 class Camera;
 class Console;
+class Figure;
 class Renderer;
+struct SkinnedMeshData;
 
 class RenderModule : public Module {
 public:
@@ -55,11 +59,28 @@ public:
     // Renderer texture id for a name in data/textures; 0 headless, for bad names or missing files.
     int textureId(World& world, const std::string& name);
 
+    // The look a figure wears: its `look` file (read once; a bad one is reported once and the
+    // figure's own colours are used), or the figure's colours. The latter is valid until the next
+    // call.
+    const FigureLook& lookOf(World& world, const Figure& figure);
+
 private:
+    // A figure's mesh, rebuilt when its sizes or look change.
+    struct FigureMeshCache {
+        std::vector<float> key;
+        std::string look;
+        std::shared_ptr<SkinnedMeshData> mesh;
+        bool seen = false;
+    };
+    std::shared_ptr<SkinnedMeshData> figureMesh(World& world, const Figure& figure);
+
     Renderer* renderer_ = nullptr;
     FrameView view_;
     OverlaySource overlaySource_;
     std::unordered_map<std::string, int> textures_;
+    std::unordered_map<std::string, std::shared_ptr<FigureLook>> looks_;
+    std::unordered_map<const Figure*, FigureMeshCache> figureMeshes_;
+    FigureLook ownLook_;  // the last look made from a figure's own colours
     bool smoothBodies_ = true;
 };
 

@@ -15,13 +15,7 @@ struct SurfaceMaterial {
     bool highlight = false;      // the self-illuminated look for picked-out objects
     bool unlit = false;
 
-    static void describe(Describe<SurfaceMaterial>& d) {
-        d.field("color", &SurfaceMaterial::color)
-            .field("texture", &SurfaceMaterial::texture)
-            .field("emission", &SurfaceMaterial::emission)
-            .field("highlight", &SurfaceMaterial::highlight)
-            .field("unlit", &SurfaceMaterial::unlit);
-    }
+    static void describe(Describe<SurfaceMaterial>& d);
 };
 
 }  // namespace engine

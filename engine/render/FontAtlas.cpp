@@ -1,8 +1,8 @@
 #include "engine/render/FontAtlas.h"
 
+#include "engine/core/Spdlog.h"
 #include "engine/render/TextLayout.h"
 
-#include <spdlog/spdlog.h>
 #include <stb_truetype.h>
 
 namespace engine {

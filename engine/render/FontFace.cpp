@@ -1,6 +1,6 @@
 #include "engine/render/FontFace.h"
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Spdlog.h"
 
 #include <fstream>
 #include <iterator>

@@ -3,6 +3,9 @@
 // lights, mesh renderers, line renderers, texts, UI widgets) are turned into this each frame, so
 // the renderer never reaches into the object model and headless runs can build and inspect it too.
 #include "engine/core/Math.h"
+#include "engine/render/SkinnedMesh.h"
+
+#include <memory>
 
 #include <string>
 #include <variant>
@@ -94,6 +97,16 @@ struct DrawItem {
     bool castShadows = true;
 };
 
+// A skinned mesh posed by its bones: each skinning matrix takes a bind-pose vertex to the world.
+// One material per section of the mesh; sections without one draw with the last.
+struct SkinnedDrawItem {
+    std::shared_ptr<const SkinnedMeshData> mesh;
+    std::vector<Mat4> bones;
+    std::vector<Material> materials;
+    // As DrawItem::coverage; a figure fading out still casts its full shadow, as drawn items do.
+    float coverage = 1.0f;
+};
+
 // Drawn as a camera-facing ribbon; unlit.
 struct LineStrip {
     std::vector<Vec3> points;
@@ -156,6 +169,7 @@ struct FrameView {
     SkyView sky{};
     FogView fog{};
     std::vector<DrawItem> items;
+    std::vector<SkinnedDrawItem> skinned;
     std::vector<LineStrip> lines;
     std::vector<Text3D> texts;
     std::vector<OverlayItem> overlay;
@@ -163,6 +177,7 @@ struct FrameView {
     void clear() {
         items.clear();
         localLights.clear();
+        skinned.clear();
         lines.clear();
         texts.clear();
         overlay.clear();

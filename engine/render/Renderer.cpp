@@ -1,8 +1,10 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/core/Spdlog.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/GlMesh.h"
 #include "engine/render/GlProgram.h"
+#include "engine/render/GlSkinnedMesh.h"
 #include "engine/render/Projection.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/ShadowFit.h"
@@ -12,12 +14,12 @@
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
-#include <spdlog/spdlog.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -36,6 +38,25 @@ constexpr float kSolid = 0.999f;  // coverage from here up draws every pixel
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 Vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
+bool anyLamp(const FrameView& view) {
+    return std::any_of(view.localLights.begin(), view.localLights.end(),
+                       [](const LocalLightView& l) { return l.intensity > 0 && l.range > 0; });
+}
+
+// The item's skinning matrices padded with identities to the shader's fixed array; returns how
+// many came from the item.
+size_t skinBones(const SkinnedDrawItem& item, std::array<Mat4, kMaxSkinBones>& bones) {
+    const size_t n = std::min(item.bones.size(), bones.size());
+    bones.fill(Mat4(1.0f));
+    std::copy_n(item.bones.begin(), n, bones.begin());
+    return n;
+}
+
+// Index of a lit program: which vertex stage, and which parts of the fragment stage it keeps.
+size_t litIndex(bool skinned, bool shadows, bool lamps, bool dither) {
+    return (skinned ? 8u : 0u) | (shadows ? 1u : 0u) | (lamps ? 2u : 0u) | (dither ? 4u : 0u);
+}
+
 void enableBlending() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -44,14 +65,21 @@ void enableBlending() {
 }  // namespace
 
 struct Renderer::Impl {
-    std::unique_ptr<GlProgram> lit;  // no shadows, no lamps, no fade
-    // The lit program built for each mix of shadows, lamps and the dithered fade, when first needed.
-    std::array<std::unique_ptr<GlProgram>, 8> litVariants;
+    // The lit programs, for primitives and skinned meshes, by litIndex. The two plain ones (no
+    // shadows, lamps or fade) are built at start; every other mix when a frame first needs it.
+    std::array<std::unique_ptr<GlProgram>, 16> lit;
     bool warnedVariant = false;
     std::unique_ptr<GlProgram> sprite;
     std::unique_ptr<GlProgram> shadow;
+    std::unique_ptr<GlProgram> skinnedShadow;
     std::unique_ptr<GlProgram> sky;
     GLuint shadowFbo = 0, shadowTex = 0;
+    // Uploaded skinned meshes by their CPU data; dropped once no view holds that data any more.
+    struct SkinnedUpload {
+        std::weak_ptr<const SkinnedMeshData> source;
+        std::unique_ptr<GlSkinnedMesh> mesh;
+    };
+    std::unordered_map<const SkinnedMeshData*, SkinnedUpload> skinnedMeshes;
     std::array<std::unique_ptr<GlMesh>, 6> meshes;
     TextureStore textures;
     std::unique_ptr<FontAtlas> font;
@@ -87,7 +115,9 @@ struct Renderer::Impl {
     bool drawShadowMap(const FrameView& view, float aspect, ShadowFit& fit);
     void drawSky(const FrameView& view, const Mat4& viewProj);
     void drawItems(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
-    GlProgram* litFor(bool shadows, bool lamps, bool dither);
+    void drawSkinned(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
+    const GlSkinnedMesh& skinnedMesh(const std::shared_ptr<const SkinnedMeshData>& data);
+    GlProgram* litFor(bool skinned, bool shadows, bool lamps, bool dither);
     void setLocalLights(GlProgram& p, const FrameView& view);
     void setFrameUniforms(GlProgram& p, const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
     void drawLines(const FrameView& view, const Mat4& viewProj);
@@ -182,6 +212,23 @@ bool Renderer::Impl::drawShadowMap(const FrameView& view, float aspect, ShadowFi
         shadow->set("uModel", item.model);
         meshes[static_cast<size_t>(item.primitive)]->draw();
     }
+    if (!view.skinned.empty()) {
+        skinnedShadow->use();
+        skinnedShadow->set("uViewProj", fit.lightViewProj);
+        std::array<Mat4, kMaxSkinBones> bones;
+        for (const SkinnedDrawItem& item : view.skinned) {
+            if (!item.mesh || item.mesh->indices.empty() || item.materials.empty()) continue;
+            skinBones(item, bones);
+            skinnedShadow->set("uBones", bones.data(), kMaxSkinBones);
+            const GlSkinnedMesh& mesh = skinnedMesh(item.mesh);
+            mesh.bind();
+            for (size_t s = 0; s < item.mesh->sections.size(); ++s) {
+                if (item.materials[std::min(s, item.materials.size() - 1)].color.a < kSolid) continue;
+                mesh.drawSection(item.mesh->sections[s]);
+            }
+        }
+        glBindVertexArray(vao);
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     return true;
@@ -232,29 +279,28 @@ void Renderer::Impl::setFrameUniforms(GlProgram& p, const FrameView& view, const
     p.set("uFogColor", rgb(view.fog.color));
 }
 
-GlProgram* Renderer::Impl::litFor(bool shadows, bool lamps, bool dither) {
-    if (!shadows && !lamps && !dither) return lit.get();
-    auto& slot = litVariants[(shadows ? 1 : 0) | (lamps ? 2 : 0) | (dither ? 4 : 0)];
+GlProgram* Renderer::Impl::litFor(bool skinned, bool shadows, bool lamps, bool dither) {
+    auto& slot = lit[litIndex(skinned, shadows, lamps, dither)];
     if (!slot) {
         std::string error;
-        slot = GlProgram::build(shaders::kLitVertex, shaders::litFragment(shadows, lamps, dither).c_str(), error);
+        const char* vertex = skinned ? shaders::kSkinnedVertex : shaders::kLitVertex;
+        slot = GlProgram::build(vertex, shaders::litFragment(shadows, lamps, dither).c_str(), error);
         if (!slot) {
             if (!warnedVariant) spdlog::error("render: lit shader variant does not build ({}); drawing plain", error);
             warnedVariant = true;
-            return lit.get();
+            return lit[litIndex(skinned, false, false, false)].get();
         }
     }
     return slot.get();
 }
 
 void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit) {
-    const bool lamps = std::any_of(view.localLights.begin(), view.localLights.end(),
-                                   [](const LocalLightView& l) { return l.intensity > 0 && l.range > 0; });
+    const bool lamps = anyLamp(view);
     const bool anyDithered = std::any_of(view.items.begin(), view.items.end(), [](const DrawItem& i) {
         return i.coverage > 0 && i.coverage < kSolid;
     });
-    GlProgram* solid = litFor(shadowFit != nullptr, lamps, false);
-    GlProgram* faded = anyDithered ? litFor(shadowFit != nullptr, lamps, true) : solid;
+    GlProgram* solid = litFor(false, shadowFit != nullptr, lamps, false);
+    GlProgram* faded = anyDithered ? litFor(false, shadowFit != nullptr, lamps, true) : solid;
     if (faded != solid) setFrameUniforms(*faded, view, viewProj, shadowFit);
     setFrameUniforms(*solid, view, viewProj, shadowFit);
     GlProgram* current = solid;
@@ -303,6 +349,7 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, cons
             drawOne(item);
         }
     }
+    drawSkinned(view, viewProj, shadowFit);
     // The sky fills only what the opaque scene left uncovered, and see-through things show it.
     drawSky(view, viewProj);
     solid->use();
@@ -352,6 +399,66 @@ void Renderer::Impl::setLocalLights(GlProgram& p, const FrameView& view) {
     p.setArray("uLocalPos[0]", pos.data(), n);
     p.setArray("uLocalColor[0]", color.data(), n);
     p.setArray("uLocalSpot[0]", spot.data(), n);
+}
+
+const GlSkinnedMesh& Renderer::Impl::skinnedMesh(const std::shared_ptr<const SkinnedMeshData>& data) {
+    auto it = skinnedMeshes.find(data.get());
+    // A new mesh may reuse the address of a freed one: the weak pointer tells them apart.
+    if (it != skinnedMeshes.end() && it->second.source.lock() == data) return *it->second.mesh;
+    for (auto i = skinnedMeshes.begin(); i != skinnedMeshes.end();)
+        i = i->second.source.expired() ? skinnedMeshes.erase(i) : std::next(i);
+    SkinnedUpload& up = skinnedMeshes[data.get()];
+    up.source = data;
+    up.mesh = std::make_unique<GlSkinnedMesh>(*data);
+    return *up.mesh;
+}
+
+void Renderer::Impl::drawSkinned(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit) {
+    if (view.skinned.empty()) return;
+    const bool lamps = anyLamp(view);
+    const bool anyDithered = std::any_of(view.skinned.begin(), view.skinned.end(), [](const SkinnedDrawItem& i) {
+        return i.coverage > 0 && i.coverage < kSolid;
+    });
+    GlProgram* solid = litFor(true, shadowFit != nullptr, lamps, false);
+    GlProgram* faded = anyDithered ? litFor(true, shadowFit != nullptr, lamps, true) : solid;
+    if (faded != solid) setFrameUniforms(*faded, view, viewProj, shadowFit);
+    setFrameUniforms(*solid, view, viewProj, shadowFit);
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    std::array<Mat4, kMaxSkinBones> bones;
+    for (const SkinnedDrawItem& item : view.skinned) {
+        if (!item.mesh || item.mesh->indices.empty() || item.materials.empty() || item.coverage <= 0) continue;
+        const size_t n = skinBones(item, bones);
+        // Outward faces wind clockwise on screen in this left-handed world, as for the primitives;
+        // a figure mirrored by its object's scale flips that.
+        float det = n ? glm::determinant(glm::mat3(bones[0])) : 1.0f;
+        glFrontFace(det >= 0 ? GL_CW : GL_CCW);
+        GlProgram* p = item.coverage < kSolid ? faded : solid;
+        p->use();
+        p->set("uBones", bones.data(), kMaxSkinBones);
+        if (p != solid) p->set("uCoverage", clamp01(item.coverage));
+        const GlSkinnedMesh& mesh = skinnedMesh(item.mesh);
+        mesh.bind();
+        for (size_t s = 0; s < item.mesh->sections.size(); ++s) {
+            const Material& m = item.materials[std::min(s, item.materials.size() - 1)];
+            p->set("uColor", rgba(m.color));
+            p->set("uEmission", rgb(m.emission));
+            p->set("uHighlight", m.highlight ? 1 : 0);
+            p->set("uUnlit", m.unlit ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D, textures.glName(m.mainTexture));
+            mesh.drawSection(item.mesh->sections[s]);
+        }
+    }
+    glBindVertexArray(vao);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
 }
 
 void Renderer::Impl::drawLines(const FrameView& view, const Mat4& viewProj) {
@@ -479,16 +586,20 @@ Renderer::~Renderer() = default;
 std::unique_ptr<Renderer> Renderer::create(std::string& error) {
     std::unique_ptr<Renderer> r(new Renderer());
     Impl& im = *r->impl_;
-    im.lit = GlProgram::build(shaders::kLitVertex, shaders::kLitFragment, error);
-    if (!im.lit) return nullptr;
+    im.lit[litIndex(false, false, false, false)] = GlProgram::build(shaders::kLitVertex, shaders::kLitFragment, error);
+    if (!im.lit[litIndex(false, false, false, false)]) return nullptr;
     im.sprite = GlProgram::build(shaders::kSpriteVertex, shaders::kSpriteFragment, error);
     if (!im.sprite) return nullptr;
+    im.lit[litIndex(true, false, false, false)] = GlProgram::build(shaders::kSkinnedVertex, shaders::kLitFragment, error);
+    if (!im.lit[litIndex(true, false, false, false)]) return nullptr;
     for (Primitive p : {Primitive::Box, Primitive::Sphere, Primitive::Capsule, Primitive::Cylinder, Primitive::Plane,
                         Primitive::Quad}) {
         im.meshes[static_cast<size_t>(p)] = std::make_unique<GlMesh>(buildPrimitiveMesh(p));
     }
     im.shadow = GlProgram::build(shaders::kShadowVertex, shaders::kShadowFragment, error);
     if (!im.shadow) return nullptr;
+    im.skinnedShadow = GlProgram::build(shaders::kSkinnedVertex, shaders::kShadowFragment, error);
+    if (!im.skinnedShadow) return nullptr;
     im.sky = GlProgram::build(shaders::kSkyVertex, shaders::kSkyFragment, error);
     if (!im.sky) return nullptr;
     if (!im.createShadowMap()) spdlog::warn("render: this driver cannot draw into a depth texture; no shadows");

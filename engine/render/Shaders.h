@@ -182,6 +182,31 @@ void main() {
 }
 )";
 
+// Linear blend skinning: up to four bones per vertex, their matrices already carrying the object to
+// the world. Feeds the lit fragment stage with the same varyings as kLitVertex; with the sun's
+// matrix as uViewProj and kShadowFragment it draws the figure into the shadow map.
+inline constexpr const char* kSkinnedVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aBones;
+layout(location = 4) in vec4 aWeights;
+uniform mat4 uBones[32];
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vUv;
+void main() {
+    mat4 skin = uBones[int(aBones.x)] * aWeights.x + uBones[int(aBones.y)] * aWeights.y +
+                uBones[int(aBones.z)] * aWeights.z + uBones[int(aBones.w)] * aWeights.w;
+    vec4 world = skin * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(skin) * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * world;
+}
+)";
+
 inline constexpr const char* kSpriteVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;

@@ -1,6 +1,7 @@
 #include "engine/render/TextureStore.h"
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Spdlog.h"
+
 #include <stb_image.h>
 
 #include <algorithm>

@@ -1,10 +1,13 @@
 #include "engine/render/Window.h"
 
+#include "engine/core/Spdlog.h"
+
 #include <epoxy/gl.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace engine {
 
@@ -80,6 +83,11 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
     } else {
         SDL_GL_SetSwapInterval(0);
     }
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(w->window_);
+    const double refresh = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    w->pacer_.emplace(refresh, w->vsync_);
+    if (!w->vsync_) spdlog::info("window: frames paced to {:.0f} Hz", 1.0 / w->pacer_->period());
     spdlog::info("window: {}x{}, OpenGL {} ({})", config.width, config.height,
                  reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -122,7 +130,17 @@ WindowEvents Window::pollEvents(std::vector<SDL_Event>& out) {
     return ev;
 }
 
-void Window::swapBuffers() { SDL_GL_SwapWindow(window_); }
+void Window::swapBuffers() {
+    SDL_GL_SwapWindow(window_);
+    if (!pacer_ || !pacing_) return;
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double wait = pacer_->afterSwap(now);
+    if (pacer_->takeDistrusted()) {
+        vsync_ = false;
+        spdlog::info("window: the swap does not wait for the display; frames paced to {:.0f} Hz", 1.0 / pacer_->period());
+    }
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
 
 void Window::toggleFullscreen() {
     Uint32 flag = fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;

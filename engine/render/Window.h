@@ -1,6 +1,8 @@
 #pragma once
 // The game window: SDL2 with an OpenGL 3.3 core context. Input is read elsewhere; this only hands
 // the raw events on and keeps track of focus, close and size.
+#include "engine/render/FramePacer.h"
+
 #include <SDL2/SDL.h>
 
 #include <memory>
@@ -48,12 +50,18 @@ public:
     // Appends this frame's SDL events to `out` (all of them, window events too).
     WindowEvents pollEvents(std::vector<SDL_Event>& out);
 
+    // Shows the frame, then waits out the rest of the display's refresh when the swap did not
+    // (FramePacer.h).
     void swapBuffers();
     void toggleFullscreen();
     bool isFullscreen() const { return fullscreen_; }
     bool hasFocus() const { return focused_; }
     bool closeRequested() const { return closeRequested_; }
     bool vsyncOn() const { return vsync_; }
+    // On by default. Scripted runs switch it off: they count frames of fixed game time, and waiting
+    // for the display would only make them slower.
+    void setPacing(bool on) { pacing_ = on; }
+    double refreshPeriod() const { return pacer_ ? pacer_->period() : 1.0 / FramePacer::kUnknownRefreshHz; }
 
     WindowSize size() const;          // in window coordinates
     WindowSize drawableSize() const;  // in framebuffer pixels (differs on high-DPI screens)
@@ -68,6 +76,8 @@ private:
     bool focused_ = true;
     bool closeRequested_ = false;
     bool vsync_ = false;
+    std::optional<FramePacer> pacer_;
+    bool pacing_ = true;
 };
 
 }  // namespace engine

@@ -128,4 +128,21 @@ std::string Button::whyNotClickable() const {
     return "";
 }
 
+void ButtonBinding::describe(Describe<ButtonBinding>& d) {
+    d.field("target", &ButtonBinding::target)
+        .field("component", &ButtonBinding::component)
+        .field("operation", &ButtonBinding::operation)
+        .field("argument", &ButtonBinding::argument);
+}
+
+void Button::describe(Describe<Button>& d) {
+    d.field("interactable", &Button::interactable)
+        .field("normalColor", &Button::normalColor)
+        .field("pressedColor", &Button::pressedColor)
+        .field("disabledColor", &Button::disabledColor)
+        .field("targetGraphic", &Button::targetGraphic)
+        .field("onClick", &Button::onClick);
+    d.op("SetInteractable", &Button::setInteractable);
+}
+
 }  // namespace engine

@@ -22,12 +22,7 @@ struct ButtonBinding {
     std::string operation;
     std::string argument;
 
-    static void describe(Describe<ButtonBinding>& d) {
-        d.field("target", &ButtonBinding::target)
-            .field("component", &ButtonBinding::component)
-            .field("operation", &ButtonBinding::operation)
-            .field("argument", &ButtonBinding::argument);
-    }
+    static void describe(Describe<ButtonBinding>& d);
 };
 
 class Button : public Component {
@@ -50,15 +45,7 @@ public:
     // Why a player could not press it now ("" when they could).
     std::string whyNotClickable() const;
 
-    static void describe(Describe<Button>& d) {
-        d.field("interactable", &Button::interactable)
-            .field("normalColor", &Button::normalColor)
-            .field("pressedColor", &Button::pressedColor)
-            .field("disabledColor", &Button::disabledColor)
-            .field("targetGraphic", &Button::targetGraphic)
-            .field("onClick", &Button::onClick);
-        d.op("SetInteractable", &Button::setInteractable);
-    }
+    static void describe(Describe<Button>& d);
 };
 
 // The argument text as the parameter kind wants it; false when it does not fit.

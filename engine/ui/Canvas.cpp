@@ -15,4 +15,13 @@ float Canvas::scaleFor(float screenWidth, float screenHeight) const {
     return std::exp2(lw + (lh - lw) * m);
 }
 
+void Canvas::describe(Describe<Canvas>& d) {
+    d.field("scaleMode", &Canvas::scaleMode)
+        .field("referenceWidth", &Canvas::referenceWidth)
+        .field("referenceHeight", &Canvas::referenceHeight)
+        .field("match", &Canvas::match)
+        .field("scaleFactor", &Canvas::scaleFactor)
+        .field("sortOrder", &Canvas::sortOrder);
+}
+
 }  // namespace engine

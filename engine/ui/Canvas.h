@@ -22,14 +22,7 @@ public:
     // Screen pixels per reference pixel.
     float scaleFor(float screenWidth, float screenHeight) const;
 
-    static void describe(Describe<Canvas>& d) {
-        d.field("scaleMode", &Canvas::scaleMode)
-            .field("referenceWidth", &Canvas::referenceWidth)
-            .field("referenceHeight", &Canvas::referenceHeight)
-            .field("match", &Canvas::match)
-            .field("scaleFactor", &Canvas::scaleFactor)
-            .field("sortOrder", &Canvas::sortOrder);
-    }
+    static void describe(Describe<Canvas>& d);
 };
 
 }  // namespace engine

@@ -83,4 +83,23 @@ Vec2 Gui::measure(std::string_view t, int fontSize, float wrapWidth) const {
     return measureText(t, static_cast<float>(fontSize > 0 ? fontSize : 1), wrapWidth);
 }
 
+void GuiStyle::describe(Describe<GuiStyle>& d) {
+    d.field("fontSize", &GuiStyle::fontSize)
+        .field("textColor", &GuiStyle::textColor)
+        .field("alignment", &GuiStyle::alignment)
+        .field("wordWrap", &GuiStyle::wordWrap);
+}
+
+void GuiSkin::describe(Describe<GuiSkin>& d) {
+    d.field("fontSize", &GuiSkin::fontSize)
+        .field("textColor", &GuiSkin::textColor)
+        .field("alignment", &GuiSkin::alignment)
+        .field("boxAlignment", &GuiSkin::boxAlignment)
+        .field("buttonAlignment", &GuiSkin::buttonAlignment)
+        .field("wordWrap", &GuiSkin::wordWrap)
+        .field("boxColor", &GuiSkin::boxColor)
+        .field("buttonColor", &GuiSkin::buttonColor)
+        .field("buttonPressedColor", &GuiSkin::buttonPressedColor);
+}
+
 }  // namespace engine

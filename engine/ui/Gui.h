@@ -19,12 +19,7 @@ struct GuiStyle {
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wordWrap = true;
 
-    static void describe(Describe<GuiStyle>& d) {
-        d.field("fontSize", &GuiStyle::fontSize)
-            .field("textColor", &GuiStyle::textColor)
-            .field("alignment", &GuiStyle::alignment)
-            .field("wordWrap", &GuiStyle::wordWrap);
-    }
+    static void describe(Describe<GuiStyle>& d);
 };
 
 // The look of a whole pass; a scene field of this type is how designers style a close-up's texts.
@@ -41,17 +36,7 @@ struct GuiSkin {
 
     GuiStyle labelStyle() const { return {fontSize, textColor, alignment, wordWrap}; }
 
-    static void describe(Describe<GuiSkin>& d) {
-        d.field("fontSize", &GuiSkin::fontSize)
-            .field("textColor", &GuiSkin::textColor)
-            .field("alignment", &GuiSkin::alignment)
-            .field("boxAlignment", &GuiSkin::boxAlignment)
-            .field("buttonAlignment", &GuiSkin::buttonAlignment)
-            .field("wordWrap", &GuiSkin::wordWrap)
-            .field("boxColor", &GuiSkin::boxColor)
-            .field("buttonColor", &GuiSkin::buttonColor)
-            .field("buttonPressedColor", &GuiSkin::buttonPressedColor);
-    }
+    static void describe(Describe<GuiSkin>& d);
 };
 
 class Gui {

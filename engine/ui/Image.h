@@ -26,14 +26,7 @@ public:
 
     void setFillAmount(float f) { fillAmount = f < 0 ? 0 : (f > 1 ? 1 : f); }
 
-    static void describe(Describe<Image>& d) {
-        d.field("color", &Image::color)
-            .field("texture", &Image::texture)
-            .field("fillAmount", &Image::fillAmount)
-            .field("fillOrigin", &Image::fillOrigin)
-            .field("raycastTarget", &Image::raycastTarget);
-        d.op("SetFillAmount", &Image::setFillAmount);
-    }
+    static void describe(Describe<Image>& d);
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/ui/Slider.h"
 
+#include "engine/core/Object.h"
 #include "engine/ui/UiRect.h"
 
 #include <algorithm>
@@ -54,6 +55,17 @@ void Slider::refresh() {
         h->anchorMin.x = t;
         h->anchorMax.x = t;
     }
+}
+
+void Slider::describe(Describe<Slider>& d) {
+    d.field("minValue", &Slider::minValue)
+        .field("maxValue", &Slider::maxValue)
+        .field("value", &Slider::value)
+        .field("wholeNumbers", &Slider::wholeNumbers)
+        .field("interactable", &Slider::interactable)
+        .field("fillRect", &Slider::fillRect)
+        .field("handleRect", &Slider::handleRect);
+    d.op("SetValue", &Slider::setValue);
 }
 
 }  // namespace engine

@@ -31,16 +31,7 @@ public:
     // Brings a value written directly by code back into range and moves the fill and handle rects.
     void refresh();
 
-    static void describe(Describe<Slider>& d) {
-        d.field("minValue", &Slider::minValue)
-            .field("maxValue", &Slider::maxValue)
-            .field("value", &Slider::value)
-            .field("wholeNumbers", &Slider::wholeNumbers)
-            .field("interactable", &Slider::interactable)
-            .field("fillRect", &Slider::fillRect)
-            .field("handleRect", &Slider::handleRect);
-        d.op("SetValue", &Slider::setValue);
-    }
+    static void describe(Describe<Slider>& d);
 
 protected:
     void onEnable() override { refresh(); }

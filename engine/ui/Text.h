@@ -22,15 +22,7 @@ public:
     // For button bindings in data ("SetText" with the text as argument).
     void setText(std::string t) { text = std::move(t); }
 
-    static void describe(Describe<Text>& d) {
-        d.field("text", &Text::text)
-            .field("fontSize", &Text::fontSize)
-            .field("color", &Text::color)
-            .field("alignment", &Text::alignment)
-            .field("wordWrap", &Text::wordWrap)
-            .field("raycastTarget", &Text::raycastTarget);
-        d.op("SetText", &Text::setText);
-    }
+    static void describe(Describe<Text>& d);
 };
 
 }  // namespace engine

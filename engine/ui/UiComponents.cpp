@@ -55,4 +55,27 @@ void registerUiComponents() {
     setAssetLoader<UiTexture>(loadUiTexture);
 }
 
+void Image::describe(Describe<Image>& d) {
+    d.field("color", &Image::color)
+        .field("texture", &Image::texture)
+        .field("fillAmount", &Image::fillAmount)
+        .field("fillOrigin", &Image::fillOrigin)
+        .field("raycastTarget", &Image::raycastTarget);
+    d.op("SetFillAmount", &Image::setFillAmount);
+}
+
+void ScreenRect::describe(Describe<ScreenRect>& d) {
+    d.field("x", &ScreenRect::x).field("y", &ScreenRect::y).field("width", &ScreenRect::width).field("height", &ScreenRect::height);
+}
+
+void Text::describe(Describe<Text>& d) {
+    d.field("text", &Text::text)
+        .field("fontSize", &Text::fontSize)
+        .field("color", &Text::color)
+        .field("alignment", &Text::alignment)
+        .field("wordWrap", &Text::wordWrap)
+        .field("raycastTarget", &Text::raycastTarget);
+    d.op("SetText", &Text::setText);
+}
+
 }  // namespace engine

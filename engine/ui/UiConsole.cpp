@@ -1,5 +1,7 @@
 #include "engine/core/Console.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 #include "engine/ui/Button.h"
@@ -45,6 +47,24 @@ void UiModule::addConsoleCommands(Console& console) {
         }
         clickGui(caption);
         c.runFrames(1);  // the press lands in the next GUI pass
+        return true;
+    });
+    // What the immediate-mode GUI wrote in the last finished pass, in drawing order: labels, box
+    // captions and button captions, each as one text with its line breaks.
+    console.addExpression("gui.labels", [this](Console&, const std::string& rest, Json& out, std::string& err) {
+        if (rest.find_first_not_of(" \t") != std::string::npos) return err = "gui.labels takes nothing after it", false;
+        out = Json::array();
+        for (const auto& item : gui_.items())
+            if (const auto* t = std::get_if<OverlayText>(&item)) out.push_back(t->text);
+        return true;
+    });
+    console.addExpression("gui.drew ", [this](Console&, const std::string& rest, Json& out, std::string& err) {
+        Json v = Console::parseLiteral(trim(rest));
+        if (!v.is_string()) return err = "gui.drew needs a \"quoted text\"", false;
+        const std::string wanted = v.get<std::string>();
+        out = false;
+        for (const auto& item : gui_.items())
+            if (const auto* t = std::get_if<OverlayText>(&item); t && t->text == wanted) out = true;
         return true;
     });
     console.addExpression("text ", [](Console& c, const std::string& rest, Json& out, std::string& err) {

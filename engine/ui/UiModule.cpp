@@ -66,8 +66,31 @@ void UiModule::handlePointer(World&, const PointerFrame& p) {
     }
 }
 
+std::string UiModule::whyPointerMisses(Button& button) {
+    layout_.build(button.world());
+    const Object& o = button.object();
+    auto node = std::find_if(layout_.nodes().begin(), layout_.nodes().end(), [&](const UiNode& n) { return n.object == &o; });
+    if (node == layout_.nodes().end()) return "\"" + o.path() + "\" is not laid out on screen";
+    // A player may press anywhere on the button: its middle and four points around it are tried, and
+    // the first thing found on top of it is named when none of them reaches it.
+    const ScreenRect& r = node->rect;
+    Object* cover = nullptr;
+    for (Vec2 f : {Vec2{0.5f, 0.5f}, Vec2{0.25f, 0.25f}, Vec2{0.75f, 0.25f}, Vec2{0.25f, 0.75f}, Vec2{0.75f, 0.75f}}) {
+        Object* hit = layout_.hitTest(Vec2{r.x + f.x * r.width, r.y + f.y * r.height});
+        if (handlerOf(hit) == &button) return "";
+        if (!cover && hit) cover = hit;
+    }
+    if (cover) return "\"" + o.path() + "\" is covered by \"" + cover->path() + "\"";
+    return "nothing of \"" + o.path() + "\" takes the pointer (no raycast target on screen)";
+}
+
 bool UiModule::click(Button& button, std::string* reason, std::vector<std::string>* bindingErrors) {
     std::string why = button.whyNotClickable();
+    if (!why.empty()) {
+        if (reason) *reason = why;
+        return false;
+    }
+    why = whyPointerMisses(button);
     if (!why.empty()) {
         if (reason) *reason = why;
         return false;

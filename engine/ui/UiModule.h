@@ -35,9 +35,12 @@ public:
     void sceneStarted(World& world, const Json& settings) override;
 
     // Presses and releases the button as a player would: only when it is shown (active in the
-    // hierarchy, under an enabled canvas), enabled and interactable. Otherwise false with `reason`.
+    // hierarchy, under an enabled canvas), enabled, interactable and the pointer can reach it (no
+    // other raycast target lies over the whole of it). Otherwise false with `reason`.
     // Bindings that cannot run are logged and listed in `bindingErrors`; the others still run.
     bool click(Button& button, std::string* reason = nullptr, std::vector<std::string>* bindingErrors = nullptr);
+    // Empty when a pointer press could land on the button now, else what stops it.
+    std::string whyPointerMisses(Button& button);
     // The next immediate-mode button with this caption reports a click.
     void clickGui(const std::string& caption) { gui_.pressNext(caption); }
 

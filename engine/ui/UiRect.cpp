@@ -24,4 +24,12 @@ ScreenRect resolveRect(const UiRect& r, const ScreenRect& parent, float scale) {
     return out;
 }
 
+void UiRect::describe(Describe<UiRect>& d) {
+    d.field("anchorMin", &UiRect::anchorMin)
+        .field("anchorMax", &UiRect::anchorMax)
+        .field("pivot", &UiRect::pivot)
+        .field("anchoredPosition", &UiRect::anchoredPosition)
+        .field("sizeDelta", &UiRect::sizeDelta);
+}
+
 }  // namespace engine

@@ -18,13 +18,7 @@ public:
     // Screen pixels, as of the UI module's last layout pass.
     const ScreenRect& screenRect() const { return screen_; }
 
-    static void describe(Describe<UiRect>& d) {
-        d.field("anchorMin", &UiRect::anchorMin)
-            .field("anchorMax", &UiRect::anchorMax)
-            .field("pivot", &UiRect::pivot)
-            .field("anchoredPosition", &UiRect::anchoredPosition)
-            .field("sizeDelta", &UiRect::sizeDelta);
-    }
+    static void describe(Describe<UiRect>& d);
 
 private:
     friend class UiLayout;

@@ -21,9 +21,7 @@ struct ScreenRect {
     bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
     friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
 
-    static void describe(Describe<ScreenRect>& d) {
-        d.field("x", &ScreenRect::x).field("y", &ScreenRect::y).field("width", &ScreenRect::width).field("height", &ScreenRect::height);
-    }
+    static void describe(Describe<ScreenRect>& d);
 };
 
 }  // namespace engine

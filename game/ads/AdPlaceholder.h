@@ -26,17 +26,7 @@ struct AdPlaceholder {
     BannerAdNetwork bannerAd = BannerAdNetwork::None;
     BigBannerAdNetwork bigBannerAd = BigBannerAdNetwork::None;
 
-    static void describe(engine::Describe<AdPlaceholder>& d) {
-        d.field("adScene", &AdPlaceholder::adScene)
-            .field("interstitialAds", &AdPlaceholder::interstitialAds)
-            .field("interstitialFailAd", &AdPlaceholder::interstitialFailAd)
-            .field("interstitialAdCallIndex", &AdPlaceholder::interstitialAdCallIndex)
-            .field("rewardedAds", &AdPlaceholder::rewardedAds)
-            .field("rewardedFailAd", &AdPlaceholder::rewardedFailAd)
-            .field("rewardedAdCallIndex", &AdPlaceholder::rewardedAdCallIndex)
-            .field("bannerAd", &AdPlaceholder::bannerAd)
-            .field("bigBannerAd", &AdPlaceholder::bigBannerAd);
-    }
+    static void describe(engine::Describe<AdPlaceholder>& d);
 };
 
 }  // namespace game

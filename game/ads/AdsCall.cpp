@@ -15,6 +15,17 @@ AdsManager* manager(const char* request, int placement) {
 }
 }  // namespace
 
+// The scene may still be coming up when the object comes on: the kept manager and the consent
+// screen that initialises it have had their creation steps by the first frame.
+void AdsCall::onEnable() { showPending_ = interstitialOnShow >= 0 || bannerOnShow >= 0; }
+
+void AdsCall::frame() {
+    if (!showPending_) return;
+    showPending_ = false;
+    if (interstitialOnShow >= 0) Addscall(interstitialOnShow);
+    if (bannerOnShow >= 0) AddsBanner(bannerOnShow);
+}
+
 void AdsCall::Addscall(int placement) {
     if (AdsManager* m = manager("Addscall", placement)) m->ShowInterstitial(placement);
 }

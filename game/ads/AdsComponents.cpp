@@ -17,4 +17,16 @@ void registerAdsComponents() {
     engine::TypeRegistry::add<PolicyBtnScript>("PolicyBtnScript");
 }
 
+void AdPlaceholder::describe(engine::Describe<AdPlaceholder>& d) {
+    d.field("adScene", &AdPlaceholder::adScene)
+        .field("interstitialAds", &AdPlaceholder::interstitialAds)
+        .field("interstitialFailAd", &AdPlaceholder::interstitialFailAd)
+        .field("interstitialAdCallIndex", &AdPlaceholder::interstitialAdCallIndex)
+        .field("rewardedAds", &AdPlaceholder::rewardedAds)
+        .field("rewardedFailAd", &AdPlaceholder::rewardedFailAd)
+        .field("rewardedAdCallIndex", &AdPlaceholder::rewardedAdCallIndex)
+        .field("bannerAd", &AdPlaceholder::bannerAd)
+        .field("bigBannerAd", &AdPlaceholder::bigBannerAd);
+}
+
 }  // namespace game

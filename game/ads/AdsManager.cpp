@@ -96,6 +96,7 @@ bool AdsManager::ready(const char* request) const {
 void AdsManager::ShowInterstitial(int placement) {
     AdPlaceholder* r = row(placement);
     if (!r || r->interstitialAds.empty() || !ready("an interstitial")) return;
+    engine::log::info("AdsManager: placement {} asks for an interstitial", placement);
     const int count = static_cast<int>(r->interstitialAds.size());
     if (r->interstitialAdCallIndex < 0 || r->interstitialAdCallIndex >= count) r->interstitialAdCallIndex = 0;
     const InterstitialAdNetwork network = r->interstitialAds[static_cast<size_t>(r->interstitialAdCallIndex)];
@@ -237,7 +238,9 @@ void AdsManager::RewardedAdCompletedCallback() {
 
 void AdsManager::ShowBanner(int placement) {
     const AdPlaceholder* r = row(placement);
-    if (r && r->bannerAd == BannerAdNetwork::NetworkA) ShowNetworkABanner();
+    if (!r) return;
+    engine::log::info("AdsManager: placement {} asks for its banner", placement);
+    if (r->bannerAd == BannerAdNetwork::NetworkA) ShowNetworkABanner();
 }
 
 void AdsManager::ShowBigBanner(int placement) {
@@ -346,6 +349,37 @@ void AdsManager::NetworkDInit() {
     engine::NetworkD::initializeSdk(w);
     engine::NetworkD::createPluginObject(w);
     engine::NetworkD::preloadInterstitial(w);
+}
+
+void AdsManager::describe(engine::Describe<AdsManager>& d) {
+    d.field("adPlaceholdersList", &AdsManager::adPlaceholdersList)
+        .field("NetworkAAppId", &AdsManager::NetworkAAppId)
+        .field("NetworkAInterstitialId", &AdsManager::NetworkAInterstitialId)
+        .field("NetworkABannerId", &AdsManager::NetworkABannerId)
+        .field("NetworkABigBannerId", &AdsManager::NetworkABigBannerId)
+        .field("NetworkARewardedVideoId", &AdsManager::NetworkARewardedVideoId)
+        .field("NetworkCGameId", &AdsManager::NetworkCGameId)
+        .field("NetworkDSdkKey", &AdsManager::NetworkDSdkKey);
+    d.op("ShowInterstitial", &AdsManager::ShowInterstitial)
+        .op("ShowRewardedVideo", &AdsManager::ShowRewardedVideo)
+        .op("ShowBanner", &AdsManager::ShowBanner)
+        .op("ShowBigBanner", &AdsManager::ShowBigBanner)
+        .op("HideBanner", &AdsManager::HideBanner)
+        .op("HideBigBanner", &AdsManager::HideBigBanner)
+        .op("Initialize", &AdsManager::Initialize)
+        .op("ShowNetworkAInterstitial", &AdsManager::ShowNetworkAInterstitial)
+        .op("ShowNetworkCAd", &AdsManager::ShowNetworkCAd)
+        .op("ShowNetworkDAd", &AdsManager::ShowNetworkDAd)
+        .op("ShowRewardedNetworkA", &AdsManager::ShowRewardedNetworkA)
+        .op("ShowAdRewardedNetworkC", &AdsManager::ShowAdRewardedNetworkC)
+        .op("RewardedAdCompletedCallback", &AdsManager::RewardedAdCompletedCallback)
+        .op("RequestInterstitial", &AdsManager::RequestInterstitial)
+        .op("RequestBanner", &AdsManager::RequestBanner)
+        .op("RequestBigBanner", &AdsManager::RequestBigBanner)
+        .op("RequestRewardBasedVideo", &AdsManager::RequestRewardBasedVideo)
+        .op("InitializeNetworkC", &AdsManager::InitializeNetworkC)
+        .op("InitializeNetworkA", &AdsManager::InitializeNetworkA)
+        .op("NetworkDInit", &AdsManager::NetworkDInit);
 }
 
 }  // namespace game

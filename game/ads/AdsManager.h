@@ -75,36 +75,7 @@ public:
     bool failGuardSet() const { return adfail; }
     bool initialized() const { return initialized_; }
 
-    static void describe(engine::Describe<AdsManager>& d) {
-        d.field("adPlaceholdersList", &AdsManager::adPlaceholdersList)
-            .field("NetworkAAppId", &AdsManager::NetworkAAppId)
-            .field("NetworkAInterstitialId", &AdsManager::NetworkAInterstitialId)
-            .field("NetworkABannerId", &AdsManager::NetworkABannerId)
-            .field("NetworkABigBannerId", &AdsManager::NetworkABigBannerId)
-            .field("NetworkARewardedVideoId", &AdsManager::NetworkARewardedVideoId)
-            .field("NetworkCGameId", &AdsManager::NetworkCGameId)
-            .field("NetworkDSdkKey", &AdsManager::NetworkDSdkKey);
-        d.op("ShowInterstitial", &AdsManager::ShowInterstitial)
-            .op("ShowRewardedVideo", &AdsManager::ShowRewardedVideo)
-            .op("ShowBanner", &AdsManager::ShowBanner)
-            .op("ShowBigBanner", &AdsManager::ShowBigBanner)
-            .op("HideBanner", &AdsManager::HideBanner)
-            .op("HideBigBanner", &AdsManager::HideBigBanner)
-            .op("Initialize", &AdsManager::Initialize)
-            .op("ShowNetworkAInterstitial", &AdsManager::ShowNetworkAInterstitial)
-            .op("ShowNetworkCAd", &AdsManager::ShowNetworkCAd)
-            .op("ShowNetworkDAd", &AdsManager::ShowNetworkDAd)
-            .op("ShowRewardedNetworkA", &AdsManager::ShowRewardedNetworkA)
-            .op("ShowAdRewardedNetworkC", &AdsManager::ShowAdRewardedNetworkC)
-            .op("RewardedAdCompletedCallback", &AdsManager::RewardedAdCompletedCallback)
-            .op("RequestInterstitial", &AdsManager::RequestInterstitial)
-            .op("RequestBanner", &AdsManager::RequestBanner)
-            .op("RequestBigBanner", &AdsManager::RequestBigBanner)
-            .op("RequestRewardBasedVideo", &AdsManager::RequestRewardBasedVideo)
-            .op("InitializeNetworkC", &AdsManager::InitializeNetworkC)
-            .op("InitializeNetworkA", &AdsManager::InitializeNetworkA)
-            .op("NetworkDInit", &AdsManager::NetworkDInit);
-    }
+    static void describe(engine::Describe<AdsManager>& d);
 
     // The kept manager, or (before its creation step) the first one in the loaded scenes.
     static AdsManager* find(engine::World& w);

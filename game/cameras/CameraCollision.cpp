@@ -76,4 +76,13 @@ void CameraCollision::SetCameraValues(float height, float dist, float angle) {
     f->viewAngle = angle;
 }
 
+void CameraCollision::describe(engine::Describe<CameraCollision>& d) {
+    d.field("changedHeight", &CameraCollision::changedHeight)
+        .field("changedDistance", &CameraCollision::changedDistance)
+        .field("changedAngle", &CameraCollision::changedAngle)
+        .field("currentHeight", &CameraCollision::currentHeight)
+        .field("currentDistance", &CameraCollision::currentDistance)
+        .field("currentAngle", &CameraCollision::currentAngle);
+}
+
 }  // namespace game

@@ -31,14 +31,7 @@ private:
 public:
     static constexpr float kRayLength = 4.5f;
 
-    static void describe(engine::Describe<CameraCollision>& d) {
-        d.field("changedHeight", &CameraCollision::changedHeight)
-            .field("changedDistance", &CameraCollision::changedDistance)
-            .field("changedAngle", &CameraCollision::changedAngle)
-            .field("currentHeight", &CameraCollision::currentHeight)
-            .field("currentDistance", &CameraCollision::currentDistance)
-            .field("currentAngle", &CameraCollision::currentAngle);
-    }
+    static void describe(engine::Describe<CameraCollision>& d);
 
     void create() override;
     void frame() override;

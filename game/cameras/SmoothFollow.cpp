@@ -62,4 +62,16 @@ void SmoothFollow::CameraShake(float dt) {
     }
 }
 
+void SmoothFollow::describe(engine::Describe<SmoothFollow>& d) {
+    d.field("target", &SmoothFollow::target)
+        .field("distance", &SmoothFollow::distance)
+        .field("height", &SmoothFollow::height)
+        .field("heightDamping", &SmoothFollow::heightDamping)
+        .field("rotationDamping", &SmoothFollow::rotationDamping)
+        .field("angle", &SmoothFollow::angle)
+        .field("viewAngle", &SmoothFollow::viewAngle)
+        .field("shakeNow", &SmoothFollow::shakeNow)
+        .field("canShake", &SmoothFollow::canShake);
+}
+
 }  // namespace game

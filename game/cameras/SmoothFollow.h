@@ -25,17 +25,7 @@ public:
     bool shakeNow = false;
     bool canShake = false;
 
-    static void describe(engine::Describe<SmoothFollow>& d) {
-        d.field("target", &SmoothFollow::target)
-            .field("distance", &SmoothFollow::distance)
-            .field("height", &SmoothFollow::height)
-            .field("heightDamping", &SmoothFollow::heightDamping)
-            .field("rotationDamping", &SmoothFollow::rotationDamping)
-            .field("angle", &SmoothFollow::angle)
-            .field("viewAngle", &SmoothFollow::viewAngle)
-            .field("shakeNow", &SmoothFollow::shakeNow)
-            .field("canShake", &SmoothFollow::canShake);
-    }
+    static void describe(engine::Describe<SmoothFollow>& d);
 
     void lateFrame() override;
 

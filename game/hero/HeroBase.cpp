@@ -2,6 +2,7 @@
 // one-shot animator bools once the animator has taken them up.
 #include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsModule.h"

@@ -161,12 +161,9 @@ void HeroCtrl::SampleInput() {
     doPushButton = keyDown("p");
     doThrow = keyDown("g");
 
-    // A press belongs to its rendered frame, and a frame may hold several physics steps: the jump
-    // goes to the first of them only, so one press is one jump.
-    const bool jumpPressed = padDown("Jump") || keyDown("space");
-    const uint64_t frameNo = world().time().frameCount();
-    doJumpDown = jumpPressed && jumpFrame_ != frameNo;
-    if (doJumpDown) jumpFrame_ = frameNo;
+    // Read in the physics step, every press since the previous step counts once: the first step of
+    // a frame with several sees it, and a press in a frame without a step waits for the next one.
+    doJumpDown = padDown("Jump") || keyDown("space");
 
     // The player's controller can take the hero away from the player: switched off it hears
     // nothing at all; stopped or locked it keeps its place.
@@ -290,7 +287,10 @@ void HeroCtrl::lateFrame() {
 }
 
 void HeroCtrl::onAnimatorMove(Animator& animator) {
-    if (h == 0 && v == 0) return;
+    // At rest the clips' own drift is dropped, but an evasion once started carries the hero its
+    // whole distance, the key held or not.
+    const bool evading = animator.currentState(0).isTag("Evade") || animator.nextState(0).isTag("Evade");
+    if (h == 0 && v == 0 && !evading) return;
     if (!canMove || !rb || !hero) return;
     if (baseState != BaseState::Base && baseState != BaseState::Combat) return;
     if (ThirdPersonController* pc = controller(); pc && pc->isActiveAndEnabled() && (pc->stopMove || pc->lockMovement))
@@ -309,5 +309,19 @@ void HeroCtrl::setInt(const char* name, int value) {
 }
 bool HeroCtrl::getBool(const char* name) const { return a && a->getBool(name); }
 bool HeroCtrl::inTransition() const { return a && a->isInTransition(0); }
+
+void HeroCtrl::Weapons::describe(engine::Describe<Weapons>& d) {
+    d.field("sword_Hand", &Weapons::sword_Hand)
+        .field("sword_Holster", &Weapons::sword_Holster)
+        .field("rifle_Hand", &Weapons::rifle_Hand)
+        .field("rifle_Holster", &Weapons::rifle_Holster);
+}
+
+void HeroCtrl::AnimControllers::describe(engine::Describe<AnimControllers>& d) {
+    d.field("baseC", &AnimControllers::baseC)
+        .field("climb", &AnimControllers::climb)
+        .field("swim", &AnimControllers::swim)
+        .field("fly", &AnimControllers::fly);
+}
 
 }  // namespace game

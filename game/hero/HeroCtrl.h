@@ -35,12 +35,7 @@ public:
         engine::Ref<engine::Object> sword_Holster;
         engine::Ref<engine::Object> rifle_Hand;
         engine::Ref<engine::Object> rifle_Holster;
-        static void describe(engine::Describe<Weapons>& d) {
-            d.field("sword_Hand", &Weapons::sword_Hand)
-                .field("sword_Holster", &Weapons::sword_Holster)
-                .field("rifle_Hand", &Weapons::rifle_Hand)
-                .field("rifle_Holster", &Weapons::rifle_Holster);
-        }
+        static void describe(engine::Describe<Weapons>& d);
     };
 
     // One animation controller per locomotion mode; a missing one blocks the change into that mode.
@@ -49,12 +44,7 @@ public:
         engine::AssetRef<const engine::AnimatorController> climb;
         engine::AssetRef<const engine::AnimatorController> swim;
         engine::AssetRef<const engine::AnimatorController> fly;
-        static void describe(engine::Describe<AnimControllers>& d) {
-            d.field("baseC", &AnimControllers::baseC)
-                .field("climb", &AnimControllers::climb)
-                .field("swim", &AnimControllers::swim)
-                .field("fly", &AnimControllers::fly);
-        }
+        static void describe(engine::Describe<AnimControllers>& d);
     };
 
     // What the last ray cast found; the object is held weakly so a destroyed floor reads empty.
@@ -231,6 +221,7 @@ public:
     void WallRun();
     void WallGround();
     engine::Routine DrawHolster(float sec, engine::Ref<engine::MeshRenderer> on, bool activate);
+    engine::Routine DrawHolster(float sec, engine::Ref<engine::Object> model, bool shown);
     engine::Routine JumpCoolDown(float sec);
     void StartJumpCoolDown(float sec) { start(JumpCoolDown(sec)); }
 
@@ -284,7 +275,6 @@ private:
     bool getBool(const char* name) const;
     bool inTransition() const;
 
-    uint64_t jumpFrame_ = 0;  // the rendered frame whose jump press was already handed to a step
 };
 
 }  // namespace game

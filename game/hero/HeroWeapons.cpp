@@ -83,11 +83,9 @@ void HeroCtrl::BringWeaponToHand(bool changeState) {
         setBool("Rifle", true);
     } else if (weaponState == WeaponState::Sword) {
         SetAttackImages(batHitTex);
-        Object* hand = weapons.sword_Hand.get();
-        Object* back = weapons.sword_Holster.get();
-        start(DrawHolster(0.1f, hand ? hand->getComponent<MeshRenderer>() : nullptr, true));
         // The blade leaves the back as it reaches the hand.
-        start(DrawHolster(0.1f, back ? back->getComponent<MeshRenderer>() : nullptr, false));
+        start(DrawHolster(0.1f, weapons.sword_Hand, true));
+        start(DrawHolster(0.1f, weapons.sword_Holster, false));
         setBool("Sword", true);
     } else {
         return;
@@ -106,25 +104,27 @@ Routine HeroCtrl::DrawHolster(float sec, Ref<Object> on, Ref<Object> off) {
     canDrawHolster = true;
 }
 
-Routine HeroCtrl::DrawHolster(float sec, Ref<MeshRenderer> on, bool activateIt) {
+// The model may be a holder with no shape of its own (the shop's weapons in the hand): every
+// shape below it shows and hides together.
+Routine HeroCtrl::DrawHolster(float sec, Ref<Object> model, bool shown) {
     canDrawHolster = false;
     co_await wait(sec);
-    if (on) {
-        // The model's other shapes follow its main renderer.
-        showModel(&on->object(), activateIt);
-    }
+    showModel(model.get(), shown);
     co_await wait(0.1f);
     canDrawHolster = true;
+}
+
+Routine HeroCtrl::DrawHolster(float sec, Ref<MeshRenderer> on, bool activateIt) {
+    return DrawHolster(sec, Ref<Object>(on ? &on->object() : nullptr), activateIt);
 }
 
 Routine HeroCtrl::JustHolster() {
     if (weaponState == WeaponState::Sword) {
         Object* hand = weapons.sword_Hand.get();
-        const bool hasHandModel = hand && hand->getComponent<MeshRenderer>();
+        const bool hasHandModel = hand && !hand->getComponentsInChildren<MeshRenderer>(true).empty();
         // The hand blade goes away as the back one shows, so the hero never carries two.
-        start(DrawHolster(0.3f, hand ? hand->getComponent<MeshRenderer>() : nullptr, false));
-        co_await DrawHolster(0.3f, weapons.sword_Holster ? weapons.sword_Holster->getComponent<MeshRenderer>() : nullptr,
-                             hasHandModel);
+        start(DrawHolster(0.3f, weapons.sword_Hand, false));
+        co_await DrawHolster(0.3f, weapons.sword_Holster, hasHandModel);
         setBool("Sword", false);
     } else if (weaponState == WeaponState::Rifle) {
         co_await DrawHolster(0.9f, weapons.rifle_Holster, weapons.rifle_Hand);

@@ -44,4 +44,17 @@ void ThirdPersonController::onDisable() {
     meleeDamageWindow = false;
 }
 
+void ThirdPersonController::describe(engine::Describe<ThirdPersonController>& d) {
+    d.field("stopMove", &ThirdPersonController::stopMove)
+        .field("lockMovement", &ThirdPersonController::lockMovement)
+        .field("hitStart", &ThirdPersonController::hitStart)
+        .field("hitEnd", &ThirdPersonController::hitEnd)
+        .field("crouching", &ThirdPersonController::crouching)
+        .field("meleeDamageWindow", &ThirdPersonController::meleeDamageWindow);
+    d.op("SetStopMove", &ThirdPersonController::SetStopMove)
+        .op("SetLockMovement", &ThirdPersonController::SetLockMovement)
+        .op("MeleeHitStart", &ThirdPersonController::MeleeHitStart)
+        .op("MeleeHitEnd", &ThirdPersonController::MeleeHitEnd);
+}
+
 }  // namespace game

@@ -23,18 +23,7 @@ public:
     bool crouching = false;
     bool meleeDamageWindow = false;
 
-    static void describe(engine::Describe<ThirdPersonController>& d) {
-        d.field("stopMove", &ThirdPersonController::stopMove)
-            .field("lockMovement", &ThirdPersonController::lockMovement)
-            .field("hitStart", &ThirdPersonController::hitStart)
-            .field("hitEnd", &ThirdPersonController::hitEnd)
-            .field("crouching", &ThirdPersonController::crouching)
-            .field("meleeDamageWindow", &ThirdPersonController::meleeDamageWindow);
-        d.op("SetStopMove", &ThirdPersonController::SetStopMove)
-            .op("SetLockMovement", &ThirdPersonController::SetLockMovement)
-            .op("MeleeHitStart", &ThirdPersonController::MeleeHitStart)
-            .op("MeleeHitEnd", &ThirdPersonController::MeleeHitEnd);
-    }
+    static void describe(engine::Describe<ThirdPersonController>& d);
 
     void SetStopMove(bool on) { stopMove = on; }
     void SetLockMovement(bool on) { lockMovement = on; }

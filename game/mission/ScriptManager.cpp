@@ -176,6 +176,11 @@ void ScriptManager::TogglePlayerThings(bool currentState) {
     if (engine::Object* c = mainCam.get()) c->setActive(currentState);
 }
 
+void ScriptManager::ShowPlayerThings() {
+    TogglePlayerThings(true);
+    if (engine::Object* hud = gameUIContainer.get()) hud->setActive(true);
+}
+
 void ScriptManager::ActivePatrolPolice() {
     for (auto& p : patrolPolice)
         if (engine::Object* o = p.get()) o->setActive(true);
@@ -227,6 +232,46 @@ engine::Routine ScriptManager::WaitForLevelResultUI(float waitTime, engine::Ref<
     }
     if (engine::Object* p = player.get())
         if (engine::Object* arrow = p->findChild("Arrow")) arrow->setActive(false);
+}
+
+void ScriptManager::describe(engine::Describe<ScriptManager>& d) {
+    d.field("time", &ScriptManager::time)
+        .field("startTimer", &ScriptManager::startTimer)
+        .field("levelcomplete", &ScriptManager::levelcomplete)
+        .field("levelfailed", &ScriptManager::levelfailed)
+        .field("levels", &ScriptManager::levels)
+        .field("enemies", &ScriptManager::enemies)
+        .field("patrolPolice", &ScriptManager::patrolPolice)
+        .field("player", &ScriptManager::player)
+        .field("mainCam", &ScriptManager::mainCam)
+        .field("timeTextImage", &ScriptManager::timeTextImage)
+        .field("Joystick", &ScriptManager::Joystick)
+        .field("levelFailedContainer", &ScriptManager::levelFailedContainer)
+        .field("levelCompleteContainer", &ScriptManager::levelCompleteContainer)
+        .field("gameUIContainer", &ScriptManager::gameUIContainer)
+        .field("policeObj", &ScriptManager::policeObj)
+        .field("fadeObj", &ScriptManager::fadeObj)
+        .field("description", &ScriptManager::description)
+        .field("playerHealthslider", &ScriptManager::playerHealthslider)
+        .field("timeText", &ScriptManager::timeText)
+        .field("objectiveText", &ScriptManager::objectiveText)
+        .field("killStreakText", &ScriptManager::killStreakText)
+        .field("levelResultSound", &ScriptManager::levelResultSound)
+        .field("destinations", &ScriptManager::destinations)
+        .field("level", &ScriptManager::level)
+        .field("killCount", &ScriptManager::killCount)
+        .field("totalKillCount", &ScriptManager::totalKillCount)
+        .field("bombCount", &ScriptManager::bombCount)
+        .field("totalBombCount", &ScriptManager::totalBombCount)
+        .field("players", &ScriptManager::players);
+    d.op("StartGame", &ScriptManager::StartGame)
+        .op("TogglePlayerThings", &ScriptManager::TogglePlayerThings)
+        .op("ShowPlayerThings", &ScriptManager::ShowPlayerThings)
+        .op("ActivePatrolPolice", &ScriptManager::ActivePatrolPolice)
+        .op("DoFade", &ScriptManager::DoFade)
+        .op("LevelComplete", &ScriptManager::LevelComplete)
+        .op("LevelFailed", &ScriptManager::LevelFailed)
+        .op("ActivePlayerButtons", &ScriptManager::ActivePlayerButtons);
 }
 
 }  // namespace game

@@ -71,6 +71,9 @@ public:
 
     void StartGame();
     void TogglePlayerThings(bool currentState);
+    // The player, the gameplay camera and the HUD back at once: a message target with no argument,
+    // for the fail functions of lock containers.
+    void ShowPlayerThings();
     void ActivePatrolPolice();
     void DoFade();
     void LevelComplete();
@@ -83,44 +86,7 @@ public:
 
     engine::Object* startPoint() const { return spawnPoint.get(); }
 
-    static void describe(engine::Describe<ScriptManager>& d) {
-        d.field("time", &ScriptManager::time)
-            .field("startTimer", &ScriptManager::startTimer)
-            .field("levelcomplete", &ScriptManager::levelcomplete)
-            .field("levelfailed", &ScriptManager::levelfailed)
-            .field("levels", &ScriptManager::levels)
-            .field("enemies", &ScriptManager::enemies)
-            .field("patrolPolice", &ScriptManager::patrolPolice)
-            .field("player", &ScriptManager::player)
-            .field("mainCam", &ScriptManager::mainCam)
-            .field("timeTextImage", &ScriptManager::timeTextImage)
-            .field("Joystick", &ScriptManager::Joystick)
-            .field("levelFailedContainer", &ScriptManager::levelFailedContainer)
-            .field("levelCompleteContainer", &ScriptManager::levelCompleteContainer)
-            .field("gameUIContainer", &ScriptManager::gameUIContainer)
-            .field("policeObj", &ScriptManager::policeObj)
-            .field("fadeObj", &ScriptManager::fadeObj)
-            .field("description", &ScriptManager::description)
-            .field("playerHealthslider", &ScriptManager::playerHealthslider)
-            .field("timeText", &ScriptManager::timeText)
-            .field("objectiveText", &ScriptManager::objectiveText)
-            .field("killStreakText", &ScriptManager::killStreakText)
-            .field("levelResultSound", &ScriptManager::levelResultSound)
-            .field("destinations", &ScriptManager::destinations)
-            .field("level", &ScriptManager::level)
-            .field("killCount", &ScriptManager::killCount)
-            .field("totalKillCount", &ScriptManager::totalKillCount)
-            .field("bombCount", &ScriptManager::bombCount)
-            .field("totalBombCount", &ScriptManager::totalBombCount)
-            .field("players", &ScriptManager::players);
-        d.op("StartGame", &ScriptManager::StartGame)
-            .op("TogglePlayerThings", &ScriptManager::TogglePlayerThings)
-            .op("ActivePatrolPolice", &ScriptManager::ActivePatrolPolice)
-            .op("DoFade", &ScriptManager::DoFade)
-            .op("LevelComplete", &ScriptManager::LevelComplete)
-            .op("LevelFailed", &ScriptManager::LevelFailed)
-            .op("ActivePlayerButtons", &ScriptManager::ActivePlayerButtons);
-    }
+    static void describe(engine::Describe<ScriptManager>& d);
 
 private:
     void SetLevelTasks();

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/Text.h"
 #include "game/common/StoredKeys.h"
 #include "game/shop/ItemArgument.h"
 #include "game/shop/PartTexture.h"
@@ -29,6 +30,9 @@ void hideChildren(const Ref<Object>& panel) {
 }
 
 Object* modelOf(const Ref<Object>& anchor) { return anchor ? anchor->root() : nullptr; }
+
+constexpr const char* kEquipped = "EQUIPPED";
+constexpr const char* kTapToEquip = "TAP TO EQUIP";
 }  // namespace
 
 void ShopByOrlo::create() {
@@ -56,14 +60,34 @@ engine::Object* ShopByOrlo::weaponHolder() const {
     return Weapons[0]->parent();
 }
 
+// The lock covers the weapons panel: whenever the panel shows, the lock is checked, and it goes away
+// with the panel, so no way of reaching the panel leaves the weapons open below the gate.
+void ShopByOrlo::showWeaponsPanel(bool shown) {
+    setActive(WeaponsPanel, shown);
+    setActive(OutFitspanel, !shown);
+    if (shown) CheckWeaponLock();
+    else setActive(weaponLockPanel, false);
+}
+
+void ShopByOrlo::markEquippedWeapon() {
+    const int equipped = StoredKeys::read(world(), StoredKeys::SelectedWeapon) - 1;
+    for (size_t i = 0; i < WeaponHints.size(); ++i) {
+        auto* hint = WeaponHints[i] ? WeaponHints[i]->getComponent<engine::Text>() : nullptr;
+        if (!hint) {
+            engine::log::warn("ShopByOrlo: WeaponHints[{}] on \"{}\" has no Text", i, object().name());
+            continue;
+        }
+        hint->text = static_cast<int>(i) == equipped ? kEquipped : kTapToEquip;
+    }
+}
+
 void ShopByOrlo::ResetBtnClicked() {
     showPlainModel();
-    setActive(WeaponsPanel, true);
-    setActive(OutFitspanel, false);
     hideAll(Weapons);
     StoredKeys::write(world(), StoredKeys::SelectedPlayer, 0);
     StoredKeys::write(world(), StoredKeys::SelectedWeapon, 0);
-    CheckWeaponLock();
+    showWeaponsPanel(true);
+    markEquippedWeapon();
 }
 
 void ShopByOrlo::CheckWeaponLock() {
@@ -71,30 +95,22 @@ void ShopByOrlo::CheckWeaponLock() {
     setActive(weaponLockPanel, unlocked < kWeaponsUnlockAt);
 }
 
-void ShopByOrlo::WeaponsBtnClicked() {
-    setActive(WeaponsPanel, true);
-    setActive(OutFitspanel, false);
-    CheckWeaponLock();
-}
+void ShopByOrlo::WeaponsBtnClicked() { showWeaponsPanel(true); }
 
 void ShopByOrlo::OutFitsBtnClicked() {
-    setActive(WeaponsPanel, false);
-    setActive(OutFitspanel, true);
+    showWeaponsPanel(false);
     ChangeWeaponPos(WithCostumesObject.get());
-    setActive(weaponLockPanel, false);
 }
 
 void ShopByOrlo::SwitchPlayer() {
     if (plainShowing()) {
         showOutfitModel();
-        setActive(WeaponsPanel, false);
-        setActive(OutFitspanel, true);
+        showWeaponsPanel(false);
         ChangeWeaponPos(WithCostumesObject.get());
         StoredKeys::write(world(), StoredKeys::SelectedPlayer, 1);
     } else if (outfitShowing()) {
         showPlainModel();
-        setActive(WeaponsPanel, true);
-        setActive(OutFitspanel, false);
+        showWeaponsPanel(true);
         ChangeWeaponPos(PrisonerObject.get());
         StoredKeys::write(world(), StoredKeys::SelectedPlayer, 0);
     }
@@ -153,6 +169,7 @@ void ShopByOrlo::ChangeObjectButtonClicked(std::string item) {
         else if (outfitShowing()) ChangeWeaponPos(WithCostumesObject.get());
         setActive(chosen, true);
         StoredKeys::write(world(), StoredKeys::SelectedWeapon, arg.index + 1);  // 0 is kept for "no weapon chosen"
+        markEquippedWeapon();
     } else {
         showOutfitModel();
         hideAll(*list);

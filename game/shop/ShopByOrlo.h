@@ -42,6 +42,8 @@ private:
 public:
     engine::Ref<engine::Object> PrisonerObject;      // weapon anchor in the plain model
     engine::Ref<engine::Object> WithCostumesObject;  // weapon anchor in the outfit model
+    // The hint line on each weapon's card, in `Weapons` order: the equipped one says so.
+    std::vector<engine::Ref<engine::Object>> WeaponHints;
 
     static constexpr int kWeaponPages = 4;
     static constexpr int kOutfitPages = 5;
@@ -61,7 +63,8 @@ public:
             .field("OutFitspanel", &ShopByOrlo::OutFitspanel)
             .field("weaponLockPanel", &ShopByOrlo::weaponLockPanel)
             .field("PrisonerObject", &ShopByOrlo::PrisonerObject)
-            .field("WithCostumesObject", &ShopByOrlo::WithCostumesObject);
+            .field("WithCostumesObject", &ShopByOrlo::WithCostumesObject)
+            .field("WeaponHints", &ShopByOrlo::WeaponHints);
         d.op("ResetBtnClicked", &ShopByOrlo::ResetBtnClicked)
             .op("CheckWeaponLock", &ShopByOrlo::CheckWeaponLock)
             .op("WeaponsBtnClicked", &ShopByOrlo::WeaponsBtnClicked)
@@ -103,6 +106,8 @@ private:
     bool plainShowing() const;
     bool outfitShowing() const;
     engine::Object* weaponHolder() const;
+    void showWeaponsPanel(bool shown);
+    void markEquippedWeapon();
     void ignoreItem(const char* operation, const std::string& item, const std::string& why) const;
 };
 

@@ -69,6 +69,19 @@ TEST_F(AudioSourceWorld, PlaysForTheClipLengthAndNotAfter) {
     }
 }
 
+// Without a sound device nothing is heard, so the synthesised samples are never made: the source
+// still plays for the clip's length.
+TEST_F(AudioSourceWorld, WithoutADeviceTheMusicIsNeverSynthesised) {
+    ASSERT_FALSE(audio->hasDevice());
+    source->setClip(clip("MenuMusic"));
+    source->loop = true;
+    source->play();
+    for (int i = 0; i < 30; ++i) world.frame(kDt);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_FALSE(source->clipPtr()->hasSamples());
+    EXPECT_GT(source->clipPtr()->length(), 10.0);
+}
+
 TEST_F(AudioSourceWorld, RealTimeDrivesItWhileTheGameClockStands) {
     world.time().setTimeScale(0);
     source->setClip(clip("Beep"));

@@ -123,6 +123,22 @@ TEST(Synth, SameDescriptionGivesTheSameSamples) {
     EXPECT_EQ(synthesizeClip(d, "N", "n.json").clip->samples(), synthesizeClip(d, "N", "n.json").clip->samples());
 }
 
+// The description is read at once (length, channels, mistakes); the samples wait for their first
+// reader and are made once.
+TEST(Synth, SamplesAreMadeOnFirstReadOnly) {
+    const auto d = json::parse(R"({"channels":2,"elements":[{"type":"tone","freq":220,"duration":0.5}]})");
+    const ClipPtr clip = synthesizeClip(d, "T", "t.json").clip;
+    EXPECT_FALSE(clip->hasSamples());
+    EXPECT_EQ(clip->frames(), static_cast<std::size_t>(AudioClip::kSampleRate / 2));
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_DOUBLE_EQ(clip->length(), 0.5);
+    const float* first = clip->samples().data();
+    EXPECT_TRUE(clip->hasSamples());
+    EXPECT_EQ(clip->samples().size(), clip->frames() * 2);
+    EXPECT_EQ(clip->samples().data(), first);
+    EXPECT_GT(clip->peak(), 0.01f);
+}
+
 struct BadCase {
     const char* desc;
     const char* path;  // the JSON path the error must name

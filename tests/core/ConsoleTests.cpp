@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace engine;
 using namespace coretest;

@@ -1,6 +1,8 @@
 // Timed routines on scaled and real time, with a frozen clock, cancellation and nesting.
 #include "TestComponents.h"
 
+#include "engine/core/Random.h"
+
 #include <gtest/gtest.h>
 
 #include <array>

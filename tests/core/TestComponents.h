@@ -21,7 +21,7 @@ struct Loadout {
     int ammo = 3;
     std::string weaponName = "baton";
     Ref<Object> holder;
-    static void describe(Describe<Loadout>& d) { d.field("ammo", &Loadout::ammo).field("weaponName", &Loadout::weaponName).field("holder", &Loadout::holder); }
+    static void describe(Describe<Loadout>& d);
 };
 
 class Recorder : public Behaviour {
@@ -44,24 +44,7 @@ public:
     float lastFloat = 0;
     std::string lastText;
 
-    static void describe(Describe<Recorder>& d) {
-        d.field("label", &Recorder::label)
-            .field("counter", &Recorder::counter)
-            .field("speed", &Recorder::speed)
-            .field("flag", &Recorder::flag)
-            .field("offset", &Recorder::offset)
-            .field("tint", &Recorder::tint)
-            .field("mood", &Recorder::mood)
-            .field("target", &Recorder::target)
-            .field("buddy", &Recorder::buddy)
-            .field("markers", &Recorder::markers)
-            .field("numbers", &Recorder::numbers)
-            .field("loadout", &Recorder::loadout)
-            .field("spares", &Recorder::spares)
-            .field("frames", &Recorder::frames)
-            .field("lastText", &Recorder::lastText);
-        d.op("Bump", &Recorder::Bump).op("Add", &Recorder::Add).op("SetSpeed", &Recorder::SetSpeed).op("Say", &Recorder::Say);
-    }
+    static void describe(Describe<Recorder>& d);
     void Bump() { ++received; }
     void Add(int n) { counter += n; }
     void SetSpeed(float f) { lastFloat = f; }

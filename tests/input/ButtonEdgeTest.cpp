@@ -52,6 +52,7 @@ struct Channel {
     std::function<void(bool)> set;
     std::function<void()> frame;
     std::function<std::string()> read;
+    std::function<std::string()> readStep;  // as a physics step reads it
 };
 
 struct Rig {
@@ -63,38 +64,63 @@ struct Rig {
         virt.update(input);
         touch.update(input, virt, {1280, 720});
     }
+    void stepRan() {
+        input.clearStepEdges();
+        virt.clearStepEdges();
+        touch.clearStepEdges();
+    }
 };
+
+constexpr EdgeView S = EdgeView::Step;
 
 std::vector<Channel> channels(Rig& r) {
     auto frame = [&r] { r.frame(); };
     return {
         {"key through SDL events", false, [&r](bool d) { r.input.handleEvent(keyEvent(SDL_SCANCODE_SPACE, d)); }, frame,
-         [&r] { return readout(r.input.keyDown("space"), r.input.key("Space"), r.input.keyUp("space")); }},
+         [&r] { return readout(r.input.keyDown("space"), r.input.key("Space"), r.input.keyUp("space")); },
+         [&r] { return readout(r.input.keyDown("space", S), r.input.key("Space", S), r.input.keyUp("space", S)); }},
         {"mouse button", false, [&r](bool d) { r.input.injectMouseButton(MouseButton::Right, d); }, frame,
          [&r] {
              return readout(r.input.mouseButtonDown(MouseButton::Right), r.input.mouseButton(MouseButton::Right),
                             r.input.mouseButtonUp(MouseButton::Right));
+         },
+         [&r] {
+             const ButtonFrame f = r.input.mouseButtonState(MouseButton::Right, S);
+             return readout(f.down, f.held(), f.up);
          }},
         {"platform back key", false, [&r](bool d) { r.input.handleEvent(keyEvent(SDL_SCANCODE_AC_BACK, d)); }, frame,
-         [&r] { return readout(r.input.backKeyDown(), r.input.backKey(), r.input.backKeyUp()); }},
+         [&r] { return readout(r.input.backKeyDown(), r.input.backKey(), r.input.backKeyUp()); },
+         [&r] {
+             const ButtonFrame f = r.input.keyState(SDL_SCANCODE_AC_BACK, S);
+             return readout(f.down, f.held(), f.up);
+         }},
         {"pad button", false, [&r](bool d) { r.input.injectGamepadButton(SDL_CONTROLLER_BUTTON_B, d); }, frame,
          [&r] {
              return readout(r.input.gamepadButtonDown(SDL_CONTROLLER_BUTTON_B),
                             r.input.gamepadButton(SDL_CONTROLLER_BUTTON_B),
                             r.input.gamepadButtonUp(SDL_CONTROLLER_BUTTON_B));
+         },
+         [&r] {
+             const ButtonFrame f = r.input.gamepadButtonState(SDL_CONTROLLER_BUTTON_B, S);
+             return readout(f.down, f.held(), f.up);
          }},
         {"virtual Jump from the space key", true, [&r](bool d) { r.input.injectKey(SDL_SCANCODE_SPACE, d); }, frame,
-         [&r] { return readout(r.virt.getButtonDown("Jump"), r.virt.getButton("Jump"), r.virt.getButtonUp("Jump")); }},
+         [&r] { return readout(r.virt.getButtonDown("Jump"), r.virt.getButton("Jump"), r.virt.getButtonUp("Jump")); },
+         [&r] { return readout(r.virt.getButtonDown("Jump", S), r.virt.getButton("Jump", S), r.virt.getButtonUp("Jump", S)); }},
         {"virtual Fire3 injected", true, [&r](bool d) { r.virt.setButton("Fire3", d); }, frame,
-         [&r] { return readout(r.virt.getButtonDown("Fire3"), r.virt.getButton("Fire3"), r.virt.getButtonUp("Fire3")); }},
+         [&r] { return readout(r.virt.getButtonDown("Fire3"), r.virt.getButton("Fire3"), r.virt.getButtonUp("Fire3")); },
+         [&r] { return readout(r.virt.getButtonDown("Fire3", S), r.virt.getButton("Fire3", S), r.virt.getButtonUp("Fire3", S)); }},
         {"touch controls Fire1 injected", true,
          [&r](bool d) { d ? r.touch.pressButton("Fire1") : r.touch.releaseButton("Fire1"); }, frame,
-         [&r] { return readout(r.touch.getButtonDown("Fire1"), r.touch.getButton("Fire1"), r.touch.getButtonUp("Fire1")); }},
+         [&r] { return readout(r.touch.getButtonDown("Fire1"), r.touch.getButton("Fire1"), r.touch.getButtonUp("Fire1")); },
+         [&r] { return readout(r.touch.getButtonDown("Fire1", S), r.touch.getButton("Fire1", S), r.touch.getButtonUp("Fire1", S)); }},
         {"touch controls Fire1 from the left mouse button", true,
          [&r](bool d) { r.input.injectMouseButton(MouseButton::Left, d); }, frame,
-         [&r] { return readout(r.touch.getButtonDown("Fire1"), r.touch.getButton("Fire1"), r.touch.getButtonUp("Fire1")); }},
+         [&r] { return readout(r.touch.getButtonDown("Fire1"), r.touch.getButton("Fire1"), r.touch.getButtonUp("Fire1")); },
+         [&r] { return readout(r.touch.getButtonDown("Fire1", S), r.touch.getButton("Fire1", S), r.touch.getButtonUp("Fire1", S)); }},
         {"touch controls Change from the q key", true, [&r](bool d) { r.input.injectKey("q", d); }, frame,
-         [&r] { return readout(r.touch.getButtonDown("Change"), r.touch.getButton("Change"), r.touch.getButtonUp("Change")); }},
+         [&r] { return readout(r.touch.getButtonDown("Change"), r.touch.getButton("Change"), r.touch.getButtonUp("Change")); },
+         [&r] { return readout(r.touch.getButtonDown("Change", S), r.touch.getButton("Change", S), r.touch.getButtonUp("Change", S)); }},
     };
 }
 
@@ -111,6 +137,39 @@ TEST(ButtonEdges, EverySequenceReadsBackOnTheRightFrames) {
                 ch.frame();
                 EXPECT_EQ(ch.read(), seq.steps[f].expect)
                     << "sequence '" << seq.name << "', " << ch.name << ", frame " << f;
+            }
+        }
+    }
+}
+
+// Physics steps fall in some frames only (none, one or two). A step reads every edge since the
+// previous step, once: `steps` lists what each step of the frame reads, in order.
+struct StepFrame {
+    std::string ops;
+    std::vector<std::string> steps;
+};
+const std::vector<std::pair<const char*, std::vector<StepFrame>>> kStepSequences = {
+    {"tap in a frame without a step reaches the next step", {{"PR", {}}, {"", {}}, {"", {"DHU"}}, {"", {"---"}}}},
+    {"press without a step, held at the step", {{"P", {}}, {"", {"DH-"}}, {"", {"-H-"}}}},
+    {"press and release in two stepless frames", {{"P", {}}, {"R", {}}, {"", {"DHU"}}}},
+    {"two steps in one frame: the first reads the press", {{"P", {"DH-", "-H-"}}}},
+    {"release after the step", {{"P", {"DH-"}}, {"R", {}}, {"", {"--U"}}, {"", {"---"}}}},
+};
+
+TEST(ButtonEdges, PhysicsStepsReadEveryEdgeSinceThePreviousStep) {
+    for (const auto& [name, frames] : kStepSequences) {
+        Rig probe;
+        const std::size_t channelCount = channels(probe).size();
+        for (std::size_t c = 0; c < channelCount; ++c) {
+            auto rig = std::make_unique<Rig>();
+            Channel ch = channels(*rig)[c];
+            for (std::size_t f = 0; f < frames.size(); ++f) {
+                for (char op : frames[f].ops) ch.set(op == 'P');
+                ch.frame();
+                for (const std::string& expect : frames[f].steps) {
+                    EXPECT_EQ(ch.readStep(), expect) << "sequence '" << name << "', " << ch.name << ", frame " << f;
+                    rig->stepRan();
+                }
             }
         }
     }

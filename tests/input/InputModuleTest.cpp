@@ -9,6 +9,7 @@
 #include "engine/input/TouchPad.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <functional>

@@ -177,4 +177,101 @@ TEST_F(TriggerWithBallInside, SwitchingTheLayerPairOffEndsTheOverlap) {
     EXPECT_EQ(log.entries.size(), 1u);
 }
 
+// Two trigger boxes, one slid across the other; which of them rides on a kinematic body decides
+// whether the crossing is reported (wires of a wire panel, a door's swept volume).
+TEST(PhysicsTriggers, TriggerPairsMeetWhenOneRidesOnAKinematicBody) {
+    struct Case {
+        const char* name;
+        bool movingOnKinematic;  // the sliding trigger is carried by a kinematic body (else moved as a static collider)
+        bool standingOnKinematic;
+        int expected;  // enters (and later exits) reported
+    };
+    const Case cases[] = {
+        {"neither on a body", false, false, 0},
+        {"the moving one kinematic", true, false, 1},
+        {"the standing one kinematic", false, true, 1},
+        {"both kinematic", true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld w;
+        auto place = [&](Vec3 at, bool onKinematic, BodyId& bodyOut) {
+            ColliderDesc d = boxAt(onKinematic ? Vec3{0, 0, 0} : at, {1, 0.2f, 0.2f}, 0, true);
+            if (onKinematic) {
+                BodyDesc bd;
+                bd.isKinematic = true;
+                bd.pose.position = at;
+                bodyOut = w.addBody(bd);
+                d.body = bodyOut;
+            }
+            return w.addCollider(d);
+        };
+        BodyId movingBody{}, standingBody{};
+        ColliderId standing = place({0, 0, 0}, c.standingOnKinematic, standingBody);
+        ColliderId moving = place({0, 3, 0}, c.movingOnKinematic, movingBody);
+        EventLog log;
+        auto moveTo = [&](float y) {
+            if (c.movingOnKinematic) w.moveKinematic(movingBody, {0, y, 0}, identityQuat());
+            else w.setColliderPose(moving, {0, y, 0}, identityQuat());
+            log.run(w, 1);
+        };
+        for (int i = 0; i <= 30; ++i) moveTo(3.0f - 0.2f * static_cast<float>(i));  // down through to y = -3
+        ColliderId first = standing.value < moving.value ? standing : moving;
+        ColliderId second = standing.value < moving.value ? moving : standing;
+        EXPECT_EQ(log.count(TriggerEvent::Enter, first, second), c.expected);
+        EXPECT_EQ(log.count(TriggerEvent::Exit, first, second), c.expected);
+        EXPECT_EQ(log.count(TriggerEvent::Enter, second, first), 0) << "one overlap, reported once";
+        EXPECT_EQ(static_cast<int>(log.entries.size()), 2 * c.expected);
+    }
+}
+
+TEST(PhysicsTriggers, TriggerMeetsTriggerOnlyWhileItsBodyIsKinematic) {
+    PhysicsWorld w;
+    ColliderId zone = w.addCollider(boxAt({0, 0, 0}, {2, 2, 2}, 0, true));
+    BodyDesc bd;
+    bd.isKinematic = true;
+    bd.useGravity = false;
+    BodyId body = w.addBody(bd);
+    ColliderDesc d = sphereAt({0, 0, 0}, 0.3f, 0, true);
+    d.body = body;
+    ColliderId probe = w.addCollider(d);
+    EventLog log;
+    log.run(w, 2);
+    ASSERT_LT(zone.value, probe.value);
+    EXPECT_EQ(log.count(TriggerEvent::Enter, zone, probe), 1);
+    w.setKinematic(body, false);
+    log.run(w, 2);
+    EXPECT_EQ(log.entries.size(), 2u) << "a dynamic body's trigger no longer meets a standing trigger";
+    EXPECT_EQ(log.entries.back().event.kind, TriggerEvent::Exit);
+}
+
+TEST_F(TriggerWithBallInside, ReshapingKeepsTheOverlapAndItsId) {
+    struct Case {
+        const char* name;
+        Vec3 size;
+        int exits;
+    };
+    // The zone stands at the origin around the ball (radius 0.5 at the origin).
+    for (const Case& c : {Case{"grown, still around the ball", {4, 4, 4}, 0},
+                          Case{"moved off centre but still touching", {0.4f, 0.4f, 0.4f}, 0},
+                          Case{"shrunk to a speck inside the ball", {0.01f, 0.01f, 0.01f}, 0}}) {
+        SCOPED_TRACE(c.name);
+        ColliderDesc shape = boxAt({0, 0, 0}, c.size, 0, true);
+        ASSERT_TRUE(w.setColliderShape(zone, shape));
+        log.run(w, 3);
+        EXPECT_TRUE(w.hasCollider(zone));
+        EXPECT_EQ(log.count(TriggerEvent::Enter, zone, ball.collider), 0) << "no second enter";
+        EXPECT_EQ(log.count(TriggerEvent::Exit, zone, ball.collider), c.exits);
+    }
+    ColliderDesc aside = boxAt({0, 0, 0}, {1, 1, 1}, 0, true);
+    aside.center = {5, 0, 0};
+    ASSERT_TRUE(w.setColliderShape(zone, aside));
+    log.run(w, 3);
+    EXPECT_EQ(log.count(TriggerEvent::Exit, zone, ball.collider), 1) << "reshaped away from the ball";
+    ColliderDesc broken = aside;
+    broken.type = ShapeType::Mesh;  // with no triangles
+    EXPECT_FALSE(w.setColliderShape(zone, broken));
+    EXPECT_TRUE(w.hasCollider(zone));
+}
+
 }  // namespace

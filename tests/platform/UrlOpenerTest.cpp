@@ -116,12 +116,31 @@ TEST_F(UrlOpenerWindowed, RefusedAddressNeverReachesTheLauncher) {
     EXPECT_FALSE(fs::exists(out_));
 }
 
-TEST_F(UrlOpenerWindowed, MissingLauncherIsReportedAsFailure) {
+TEST_F(UrlOpenerWindowed, MissingLauncherIsReportedAsFailureOnce) {
     TempDir empty;
     ::setenv("PATH", empty.path().c_str(), 1);
     LogCapture log;
     UrlOpener opener;
     EXPECT_FALSE(opener.openUrl("https://example.com", false));
+    EXPECT_FALSE(opener.openUrl("https://example.com/more", false));
     EXPECT_TRUE(opener.opened().empty());
-    EXPECT_EQ(log.count(spdlog::level::err, {"xdg-open"}), 1) << log.dump();
+    EXPECT_EQ(log.count(spdlog::level::err, {"no browser", "xdg-open"}), 1) << log.dump();
+}
+
+// A desktop without a browser: xdg-open starts, complains on its own output and gives up. The game
+// says so once, however often the player presses Rate or More Games.
+TEST_F(UrlOpenerWindowed, LauncherThatFindsNoBrowserIsReportedOnce) {
+    const auto script = dir_ / "xdg-open";
+    writeFile(script, "#!/bin/sh\ni=0\nwhile [ $i -lt 16 ]; do echo \"xdg-open: www-browser: not found\" >&2; i=$((i+1)); done\n"
+                      "echo ran >> \"$IRONYARD_TEST_XDG_OUT\"\nexit 3\n");
+    ::chmod(script.c_str(), 0755);
+    LogCapture log;
+    UrlOpener opener;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(opener.openUrl("https://example.com", false));
+        opener.waitForLaunchers();
+    }
+    EXPECT_EQ(readFile(out_), "ran\nran\nran\n");
+    EXPECT_EQ(log.count(spdlog::level::err, {"no browser", "status 3"}), 1) << log.dump();
+    EXPECT_EQ(log.count(spdlog::level::err, {}), 1) << log.dump();
 }

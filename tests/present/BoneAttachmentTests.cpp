@@ -12,6 +12,7 @@
 #include "engine/present/RenderComponents.h"
 #include "engine/present/RenderModule.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,13 +59,34 @@ protected:
         return a;
     }
 
-    // The figure's parts as the renderer receives them this frame (the scene has no meshes, so
-    // the figure's items come first, in part order).
+    // The figure's parts where the renderer draws them this frame: the skinned mesh's bone
+    // matrices carry each joint from the bind pose to the world, and a part is the unit primitive
+    // the joint's limb fills (capsules from -1 to 1 along y, the hand end at -1).
     Mat4 drawn(FigurePart part) {
         FrameView view;
         render->buildFrameView(world, view);
-        EXPECT_EQ(view.items.size(), static_cast<size_t>(kFigurePartCount));
-        return view.items.at(static_cast<size_t>(part)).model;
+        EXPECT_EQ(view.skinned.size(), 1u);
+        const std::vector<Mat4> bind = figureJointFrames(*figure, Mat4(1.0f), FigurePoseInput{});
+        auto joint = [&](FigureJoint j) {
+            auto i = static_cast<size_t>(j);
+            return view.skinned.at(0).bones.at(i) * bind.at(i);
+        };
+        auto limb = [&](FigureJoint j, Vec2 lenThick) {
+            return joint(j) * glm::scale(glm::translate(Mat4(1.0f), {0, -lenThick.x * 0.5f, 0}),
+                                         {lenThick.y, lenThick.x * 0.5f, lenThick.y});
+        };
+        switch (part) {
+            case FigurePart::Head:
+                return joint(FigureJoint::Head) *
+                       glm::scale(glm::translate(Mat4(1.0f), {0, figure->headSize * 0.5f + 0.03f, 0}), Vec3(figure->headSize));
+            case FigurePart::Torso:
+                return joint(FigureJoint::Spine) *
+                       glm::scale(glm::translate(Mat4(1.0f), {0, figure->torsoSize.y * 0.5f, 0}), figure->torsoSize);
+            case FigurePart::LowerArmL: return limb(FigureJoint::LowerArmL, figure->lowerArm);
+            case FigurePart::LowerArmR: return limb(FigureJoint::LowerArmR, figure->lowerArm);
+            case FigurePart::UpperLegR: return limb(FigureJoint::UpperLegR, figure->upperLeg);
+            default: ADD_FAILURE() << "part not used by these tests"; return Mat4(1.0f);
+        }
     }
 
     World world;

@@ -380,11 +380,23 @@ TEST_F(SceneToFrame, FiguresDrawTheirStillPoseUnlessRagdolled) {
     auto* fig = o->addComponent<Figure>();
     fig->pose = {{"LeftUpperArm", {0, 0, -90}}};
     FrameView v = build();
-    ASSERT_EQ(v.items.size(), static_cast<size_t>(kFigurePartCount));
-    Vec3 hand = Vec3(v.items[static_cast<int>(FigurePart::LowerArmL)].model[3]);
-    EXPECT_LT(hand.x, -0.5f) << "the left arm points out sideways";
+    ASSERT_EQ(v.skinned.size(), 1u);
+    EXPECT_TRUE(v.items.empty()) << "a figure is one skinned mesh, not parts";
+    // The forearm's vertices, carried by their bones.
+    const SkinnedDrawItem& item = v.skinned[0];
+    Vec3 sum(0);
+    int n = 0;
+    for (const SkinnedVertex& sv : item.mesh->vertices) {
+        if (sv.bones.x != static_cast<float>(FigureJoint::LowerArmL) || sv.weights.x < 0.999f) continue;
+        sum += Vec3(item.bones.at(static_cast<size_t>(sv.bones.x)) * Vec4(sv.position, 1));
+        ++n;
+    }
+    ASSERT_GT(n, 0);
+    EXPECT_LT(sum.x / static_cast<float>(n), -0.5f) << "the left arm points out sideways";
     fig->ragdoll = true;
-    EXPECT_TRUE(build().items.empty());
+    v = build();
+    EXPECT_TRUE(v.items.empty());
+    EXPECT_TRUE(v.skinned.empty());
 }
 
 }  // namespace

@@ -163,4 +163,14 @@ Object* AdNetworkHost::makeStrip(const std::string& what, AdSize size, AdPositio
     return strip;
 }
 
+void AdNetworkHost::describe(Describe<AdNetworkHost>& d) {
+    d.field("loadSeconds", &AdNetworkHost::loadSeconds)
+        .field("showSeconds", &AdNetworkHost::showSeconds)
+        .field("networkAFillRate", &AdNetworkHost::networkAFillRate)
+        .field("networkCFillRate", &AdNetworkHost::networkCFillRate)
+        .field("networkDFillRate", &AdNetworkHost::networkDFillRate)
+        .field("shown", &AdNetworkHost::shown);
+    d.op("CloseAd", &AdNetworkHost::CloseAd);
+}
+
 }  // namespace engine

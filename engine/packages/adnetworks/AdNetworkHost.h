@@ -62,15 +62,7 @@ public:
 
     void frame() override;
 
-    static void describe(Describe<AdNetworkHost>& d) {
-        d.field("loadSeconds", &AdNetworkHost::loadSeconds)
-            .field("showSeconds", &AdNetworkHost::showSeconds)
-            .field("networkAFillRate", &AdNetworkHost::networkAFillRate)
-            .field("networkCFillRate", &AdNetworkHost::networkCFillRate)
-            .field("networkDFillRate", &AdNetworkHost::networkDFillRate)
-            .field("shown", &AdNetworkHost::shown);
-        d.op("CloseAd", &AdNetworkHost::CloseAd);
-    }
+    static void describe(Describe<AdNetworkHost>& d);
 
     AdNetworkHost();
     ~AdNetworkHost() override;

@@ -1,6 +1,7 @@
 #include "engine/packages/adnetworks/AdUnit.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/packages/adnetworks/AdNetworkHost.h"
 #include "engine/packages/adnetworks/MaskedId.h"

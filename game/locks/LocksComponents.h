@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+// Lock containers, the player's tools and the close-up lock puzzles.
+void registerLocksComponents();
+}  // namespace game
