@@ -359,14 +359,18 @@ TEST_F(SceneToFrame, SeeThroughFadesItsObjectAndChildrenOnly) {
     auto* fade = hero->addComponent<SeeThrough>();
     fade->coverage = 0.3f;
 
+    // Counts the drawn things (primitives and skinned figures) at that coverage, out of all.
     auto count = [&](float coverage) {
         FrameView v = build();
         size_t n = 0;
         for (const DrawItem& d : v.items) n += std::abs(d.coverage - coverage) < 1e-6f;
-        return std::pair<size_t, size_t>(n, v.items.size());
+        for (const SkinnedDrawItem& d : v.skinned) n += std::abs(d.coverage - coverage) < 1e-6f;
+        return std::pair<size_t, size_t>(n, v.items.size() + v.skinned.size());
     };
+    ASSERT_EQ(build().skinned.size(), 1u);
     auto [faded, all] = count(0.3f);
-    EXPECT_EQ(faded, all - 1) << "every part of the hero and its cap, not the crate";
+    EXPECT_EQ(all, 3u);
+    EXPECT_EQ(faded, all - 1) << "the hero's figure and its cap, not the crate";
     fade->coverage = 7;  // out of range: solid
     EXPECT_EQ(count(1.0f).first, all);
     fade->coverage = 0.3f;

@@ -60,20 +60,24 @@ protected:
     }
 };
 
+// Each check runs on the primitive and on the same box drawn skinned, as the figures are.
 TEST_F(Features, TheSunsShadowFallsAwayFromItAndTouchesItsCaster) {
-    const Image& on = shot("shadow.png");
-    const Image& off = shot("noshadow.png");
-    const Vec3 base = features::kPillarCentre - Vec3(0, 1, 0);
-    // Floor points on the sunny side, in the shadow 1 m out, and 4 cm from the pillar's foot.
-    const Vec3 sunny = base + Vec3(-2.0f, 0, 0), shaded = base + Vec3(1.3f, 0, 0), foot = base + Vec3(0.54f, 0, 0);
-    const float lit = lumAt(on, sunny);
-    EXPECT_GT(lit, 80);
-    EXPECT_LT(lumAt(on, shaded), lit * 0.55f);
-    EXPECT_LT(lumAt(on, foot, 1), lit * 0.6f) << "the shadow leaves a gap at the caster's foot";
-    // Past the end of the shadow (the pillar is 2 high, the sun at 45 degrees) the floor is lit again.
-    EXPECT_NEAR(lumAt(on, base + Vec3(3.2f, 0, 0)), lit, 8);
-    // Without shadows the same floor is as bright as the sunny side.
-    EXPECT_NEAR(lumAt(off, shaded), lumAt(off, sunny), 8);
+    for (const char* picture : {"shadow.png", "skinned-shadow.png"}) {
+        SCOPED_TRACE(picture);
+        const Image& on = shot(picture);
+        const Image& off = shot("noshadow.png");
+        const Vec3 base = features::kPillarCentre - Vec3(0, 1, 0);
+        // Floor points on the sunny side, in the shadow 1 m out, and 4 cm from the pillar's foot.
+        const Vec3 sunny = base + Vec3(-2.0f, 0, 0), shaded = base + Vec3(1.3f, 0, 0), foot = base + Vec3(0.54f, 0, 0);
+        const float lit = lumAt(on, sunny);
+        EXPECT_GT(lit, 80);
+        EXPECT_LT(lumAt(on, shaded), lit * 0.55f);
+        EXPECT_LT(lumAt(on, foot, 1), lit * 0.6f) << "the shadow leaves a gap at the caster's foot";
+        // Past the end of the shadow (the pillar is 2 high, the sun at 45 degrees) the floor is lit again.
+        EXPECT_NEAR(lumAt(on, base + Vec3(3.2f, 0, 0)), lit, 8);
+        // Without shadows the same floor is as bright as the sunny side.
+        EXPECT_NEAR(lumAt(off, shaded), lumAt(off, sunny), 8);
+    }
 }
 
 TEST_F(Features, SunlitSurfacesHaveNoShadowAcne) {
@@ -109,18 +113,28 @@ TEST_F(Features, LampsLightTheDarkAroundThemAndNoFurther) {
 }
 
 TEST_F(Features, AFadedThingDrawsADitheredShareOfItsPixels) {
-    const Image& img = shot("fade.png");
-    Vec2 c = pixelOf(features::kFadedBox);
-    int white = 0, black = 0, between = 0;
-    for (int y = static_cast<int>(c.y) - 20; y < static_cast<int>(c.y) + 20; ++y) {
-        for (int x = static_cast<int>(c.x) - 20; x < static_cast<int>(c.x) + 20; ++x) {
-            const float l = img.luminance(x, y);
-            (l > 250 ? white : l < 5 ? black : between)++;
+    for (const char* picture : {"fade.png", "skinned-fade.png"}) {
+        SCOPED_TRACE(picture);
+        const Image& img = shot(picture);
+        Vec2 c = pixelOf(features::kFadedBox);
+        int white = 0, black = 0, between = 0;
+        for (int y = static_cast<int>(c.y) - 20; y < static_cast<int>(c.y) + 20; ++y) {
+            for (int x = static_cast<int>(c.x) - 20; x < static_cast<int>(c.x) + 20; ++x) {
+                const float l = img.luminance(x, y);
+                (l > 250 ? white : l < 5 ? black : between)++;
+            }
         }
+        // Whole pixels kept or dropped (no blending, so no sorting trouble), in the given share.
+        EXPECT_EQ(between, 0);
+        EXPECT_NEAR(white / 1600.0, features::kFadedCoverage, 0.05);
     }
-    // Whole pixels kept or dropped (no blending, so no sorting trouble), in the given share.
-    EXPECT_EQ(between, 0);
-    EXPECT_NEAR(white / 1600.0, features::kFadedCoverage, 0.05);
+}
+
+TEST_F(Features, LampsLightSkinnedMeshesAsTheyLightTheFloor) {
+    const Image& img = shot("skinned-lamps.png");
+    const Vec3 top = features::kLampLitBox + Vec3(0, 0.25f, 0);
+    EXPECT_GT(lumAt(img, top), 60) << "the lamp above lights the skinned box's top";
+    EXPECT_GT(lumAt(img, top), lumAt(shot("lamps.png"), features::kLampLitBox * Vec3(1, 0, 1)) * 0.5f);
 }
 
 TEST_F(Features, UiDrawsOverWorldText) {

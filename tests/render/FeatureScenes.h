@@ -2,8 +2,10 @@
 // Small scenes for the renderer's lighting features, each drawn by render_features into a PNG of
 // its own and read back by render_feature_test. Shared so the checker knows where things stand.
 #include "DemoScene.h"
+#include "engine/render/PrimitiveMesh.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,33 @@ inline FrameView base() {
     return v;
 }
 
+// A box as a skinned mesh on one bone: the figure path (skinned vertex stage) with the box's shape,
+// so the same checks hold for it as for the primitive.
+inline SkinnedDrawItem skinnedBox(const Mat4& model, Color color) {
+    auto mesh = std::make_shared<SkinnedMeshData>();
+    const MeshData box = buildPrimitiveMesh(Primitive::Box);
+    for (const MeshVertex& v : box.vertices) mesh->vertices.push_back({v.position, v.normal, v.uv});
+    mesh->indices = box.indices;
+    mesh->sections.push_back({0, static_cast<std::uint32_t>(box.indices.size())});
+    SkinnedDrawItem s;
+    s.mesh = std::move(mesh);
+    s.bones = {model};
+    s.materials.push_back({});
+    s.materials[0].color = color;
+    return s;
+}
+
+// Moves the scene's last drawn box over to the skinned path.
+inline FrameView skinnedLast(FrameView v) {
+    const DrawItem last = v.items.back();
+    v.items.pop_back();
+    SkinnedDrawItem s = skinnedBox(last.model, last.material.color);
+    s.materials[0].unlit = last.material.unlit;
+    s.coverage = last.coverage;
+    v.skinned.push_back(std::move(s));
+    return v;
+}
+
 inline FrameView shadowScene(bool shadows) {
     FrameView v = base();
     v.light.shadows = shadows;
@@ -75,6 +104,14 @@ inline FrameView lampScene() {
     off.position = {0, 1, 6};
     off.intensity = 0;
     v.localLights.push_back(off);
+    return v;
+}
+
+// A skinned box under the point lamp, with no sun and no ambient: only the lamp lights it.
+inline const Vec3 kLampLitBox{-2.5f, 0.25f, 2};  // 0.5 cube, its top half a metre under the lamp
+inline FrameView skinnedLampScene() {
+    FrameView v = lampScene();
+    v.skinned.push_back(skinnedBox(trs(kLampLitBox, {0, 0, 0}, {0.5f, 0.5f, 0.5f}), {1, 1, 1, 1}));
     return v;
 }
 
@@ -127,6 +164,9 @@ inline std::vector<Shot> shots() {
             {"noshadow.png", [] { return shadowScene(false); }},
             {"lamps.png", lampScene},
             {"fade.png", fadeScene},
+            {"skinned-shadow.png", [] { return skinnedLast(shadowScene(true)); }},
+            {"skinned-lamps.png", skinnedLampScene},
+            {"skinned-fade.png", [] { return skinnedLast(fadeScene()); }},
             {"label.png", labelScene},
             {"sky.png", [] { return skyScene(0); }},
             {"fog.png", [] { return skyScene(0.03f); }}};
