@@ -20,6 +20,7 @@
 #include <array>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -50,6 +51,12 @@ size_t skinBones(const SkinnedDrawItem& item, std::array<Mat4, kMaxSkinBones>& b
     bones.fill(Mat4(1.0f));
     std::copy_n(item.bones.begin(), n, bones.begin());
     return n;
+}
+
+// Whether any of the items is drawn part-faded, which needs the dithering program.
+template <class Items>
+bool anyDithered(const Items& items) {
+    return std::any_of(items.begin(), items.end(), [](const auto& i) { return i.coverage > 0 && i.coverage < kSolid; });
 }
 
 // Index of a lit program: which vertex stage, and which parts of the fragment stage it keeps.
@@ -118,6 +125,10 @@ struct Renderer::Impl {
     void drawSkinned(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
     const GlSkinnedMesh& skinnedMesh(const std::shared_ptr<const SkinnedMeshData>& data);
     GlProgram* litFor(bool skinned, bool shadows, bool lamps, bool dither);
+    // The frame's solid lit program and the one for dithered things (the same when nothing fades),
+    // their frame uniforms set and the shadow map bound.
+    std::pair<GlProgram*, GlProgram*> litPrograms(bool skinned, bool dithered, const FrameView& view,
+                                                  const Mat4& viewProj, const ShadowFit* shadowFit);
     void setLocalLights(GlProgram& p, const FrameView& view);
     void setFrameUniforms(GlProgram& p, const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
     void drawLines(const FrameView& view, const Mat4& viewProj);
@@ -294,19 +305,22 @@ GlProgram* Renderer::Impl::litFor(bool skinned, bool shadows, bool lamps, bool d
     return slot.get();
 }
 
-void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit) {
+std::pair<GlProgram*, GlProgram*> Renderer::Impl::litPrograms(bool skinned, bool dithered, const FrameView& view,
+                                                             const Mat4& viewProj, const ShadowFit* shadowFit) {
     const bool lamps = anyLamp(view);
-    const bool anyDithered = std::any_of(view.items.begin(), view.items.end(), [](const DrawItem& i) {
-        return i.coverage > 0 && i.coverage < kSolid;
-    });
-    GlProgram* solid = litFor(false, shadowFit != nullptr, lamps, false);
-    GlProgram* faded = anyDithered ? litFor(false, shadowFit != nullptr, lamps, true) : solid;
+    GlProgram* solid = litFor(skinned, shadowFit != nullptr, lamps, false);
+    GlProgram* faded = dithered ? litFor(skinned, shadowFit != nullptr, lamps, true) : solid;
     if (faded != solid) setFrameUniforms(*faded, view, viewProj, shadowFit);
     setFrameUniforms(*solid, view, viewProj, shadowFit);
-    GlProgram* current = solid;
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glActiveTexture(GL_TEXTURE0);
+    return {solid, faded};
+}
+
+void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit) {
+    const auto [solid, faded] = litPrograms(false, anyDithered(view.items), view, viewProj, shadowFit);
+    GlProgram* current = solid;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -415,17 +429,7 @@ const GlSkinnedMesh& Renderer::Impl::skinnedMesh(const std::shared_ptr<const Ski
 
 void Renderer::Impl::drawSkinned(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit) {
     if (view.skinned.empty()) return;
-    const bool lamps = anyLamp(view);
-    const bool anyDithered = std::any_of(view.skinned.begin(), view.skinned.end(), [](const SkinnedDrawItem& i) {
-        return i.coverage > 0 && i.coverage < kSolid;
-    });
-    GlProgram* solid = litFor(true, shadowFit != nullptr, lamps, false);
-    GlProgram* faded = anyDithered ? litFor(true, shadowFit != nullptr, lamps, true) : solid;
-    if (faded != solid) setFrameUniforms(*faded, view, viewProj, shadowFit);
-    setFrameUniforms(*solid, view, viewProj, shadowFit);
-    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glActiveTexture(GL_TEXTURE0);
+    const auto [solid, faded] = litPrograms(true, anyDithered(view.skinned), view, viewProj, shadowFit);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
