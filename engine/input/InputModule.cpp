@@ -36,7 +36,10 @@ void InputModule::beginFrame(World& w) {
     state_.setScreenSize(Vec2{static_cast<float>(env.screenWidth), static_cast<float>(env.screenHeight)});
     state_.beginFrame();
     virtual_.update(state_);
+    // The on-screen controls show while the player plays by touch and step aside for a keyboard,
+    // mouse or pad; they answer either way.
     if (!state_.touches().empty()) env.touchScreen = true;
+    else if (state_.desktopInputUsed()) env.touchScreen = false;
     const Vec2 screen = state_.screenSize();
     for (TouchPad* pad : pads_) pad->controls().update(state_, virtual_, screen);
 

@@ -85,6 +85,12 @@ void InputState::beginFrame() {
             if (std::fabs(pad.axes[a]) > std::fabs(best)) best = pad.axes[a];
         padAxes_[a] = best;
     }
+
+    desktopUsed_ = mouseDelta_ != Vec2{0, 0} || scroll_ != 0;
+    for (const auto& f : keyFrames_) desktopUsed_ = desktopUsed_ || f.down;
+    for (const auto& f : mouseFrames_) desktopUsed_ = desktopUsed_ || f.down;
+    for (const auto& f : padFrames_) desktopUsed_ = desktopUsed_ || f.down;
+    for (float a : padAxes_) desktopUsed_ = desktopUsed_ || std::fabs(a) > 0.5f;
 }
 
 void InputState::clearStepEdges() {

@@ -73,6 +73,9 @@ public:
     // Mouse: position in pixels with y from the top; delta since the previous frame; wheel steps.
     Vec2 pointerPosition() const { return pointer_; }
     Vec2 mouseDelta() const { return mouseDelta_; }
+    // Whether a key, the mouse (a press, a move, the wheel) or a pad (a button, a stick pushed past
+    // half way) was used in this frame; fingers never count.
+    bool desktopInputUsed() const { return desktopUsed_; }
     float scrollDelta() const { return scroll_; }
     ButtonFrame mouseButtonState(MouseButton b, EdgeView view = EdgeView::Frame) const {
         return view == EdgeView::Step ? mouseSteps_[index(b)].frame() : mouseFrames_[index(b)];
@@ -152,6 +155,7 @@ private:
     Vec2 mouseDelta_{0, 0};
     Vec2 pendingMouseDelta_{0, 0};
     float scroll_ = 0;
+    bool desktopUsed_ = false;
     float pendingScroll_ = 0;
     std::array<ButtonLatch, 3> mouseLatches_{};
     std::array<ButtonFrame, 3> mouseFrames_{};

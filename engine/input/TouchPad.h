@@ -43,7 +43,9 @@ struct TouchPadZone {
 class TouchPad : public Component {
 public:
     std::vector<TouchPadZone> zones;  // empty: TouchControls::defaultZones()
-    // Whether the UI draws the zones before any finger has been seen (a desktop with a mouse).
+    // Whether the UI draws the zones while no finger has been seen since the keyboard, mouse or a
+    // pad was last used (a desktop). Off: they appear at the first touch and go at the next key,
+    // click or pad press; the game's pads are off.
     bool showOnDesktop = true;
 
     static void describe(Describe<TouchPad>& d);

@@ -1,18 +1,32 @@
 #pragma once
-// A directional light shining along its object's forward. The scene is lit by the first active
-// one found; a room goes dark when it is switched off and the ambient colour is black.
+// A light on its object. Directional (the sun) shines along the object's forward and casts the
+// shadows; the scene is lit by the first active one found. Point and spot lights are lamps at the
+// object's position, fading out to nothing at `range`; a spot shines along the forward in a cone
+// of `spotAngle` degrees. A room goes dark when its directional light is off and the ambient
+// colour is black, except where the lamps that stay on reach.
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
 
 namespace engine {
 
+IRONYARD_ENUM(LightType, Directional, Point, Spot)
+
 class Light : public Component {
 public:
+    LightType type = LightType::Directional;
     Color color{1, 0.96f, 0.9f, 1};
     float intensity = 1.0f;
+    float range = 10.0f;
+    float spotAngle = 30.0f;
+    bool shadows = true;  // directional only
 
     static void describe(Describe<Light>& d) {
-        d.field("color", &Light::color).field("intensity", &Light::intensity);
+        d.field("type", &Light::type)
+            .field("color", &Light::color)
+            .field("intensity", &Light::intensity)
+            .field("range", &Light::range)
+            .field("spotAngle", &Light::spotAngle)
+            .field("shadows", &Light::shadows);
     }
 };
 

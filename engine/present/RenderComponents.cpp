@@ -7,6 +7,7 @@
 #include "engine/present/LineRenderer.h"
 #include "engine/present/MeshRenderer.h"
 #include "engine/present/Ragdoll.h"
+#include "engine/present/SeeThrough.h"
 
 namespace engine {
 
@@ -17,6 +18,7 @@ void registerRenderComponents() {
     TypeRegistry::add<Figure>("Figure");
     TypeRegistry::add<BoneAttachment>("BoneAttachment");
     TypeRegistry::add<Ragdoll>("Ragdoll");
+    TypeRegistry::add<SeeThrough>("SeeThrough");
 }
 
 void SurfaceMaterial::describe(Describe<SurfaceMaterial>& d) {

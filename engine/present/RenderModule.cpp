@@ -13,6 +13,7 @@
 #include "engine/present/Light.h"
 #include "engine/present/LineRenderer.h"
 #include "engine/present/MeshRenderer.h"
+#include "engine/present/SeeThrough.h"
 #include "engine/render/Renderer.h"
 
 #include "engine/anim/Animator.h"
@@ -63,6 +64,31 @@ Primitive toPrimitive(PrimitiveShape s) {
         case PrimitiveShape::Quad: return Primitive::Quad;
     }
     return Primitive::Box;
+}
+
+// The sky runs from a deeper tone of the scene's clear colour overhead to a pale haze at the
+// horizon, and the fog takes the horizon's colour, so far things melt into the sky behind them.
+constexpr float kFogDensity = 0.011f;
+
+Color mixColor(const Color& a, const Color& b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
+}
+
+void skyFromClearColor(const Color& clear, SkyView& sky, FogView& fog) {
+    sky.enabled = true;
+    sky.zenith = mixColor(clear, Color{0, 0, 0, 1}, 0.18f);
+    sky.horizon = mixColor(clear, Color{0.88f, 0.89f, 0.9f, 1}, 0.5f);
+    sky.ground = mixColor(sky.horizon, Color{0.2f, 0.2f, 0.2f, 1}, 0.5f);
+    fog.color = sky.horizon;
+    fog.density = kFogDensity;
+}
+
+// A SeeThrough on the object or any of its parents fades what is drawn for it.
+float coverageOf(const Object& o) {
+    float c = 1.0f;
+    for (const Object* a = &o; a; a = a->parent())
+        if (auto* s = a->getComponent<SeeThrough>(); s && s->isActiveAndEnabled()) c = std::min(c, clamp01(s->coverage));
+    return c;
 }
 
 bool safeTextureName(const std::string& name) {
@@ -160,15 +186,30 @@ void RenderModule::buildFrameView(World& world, FrameView& out) {
         out.camera.viewport = {};
     }
 
+    skyFromClearColor(env.clearColor, out.sky, out.fog);
+
     out.light = {};
     out.light.enabled = false;
     for (Light* l : world.findComponents<Light>()) {
         if (!l->isActiveAndEnabled()) continue;
-        out.light.enabled = true;
-        out.light.direction = l->object().forward();
-        out.light.color = l->color;
-        out.light.intensity = l->intensity;
-        break;
+        if (l->type == LightType::Directional) {
+            if (out.light.enabled) continue;
+            out.light.enabled = true;
+            out.light.direction = l->object().forward();
+            out.light.color = l->color;
+            out.light.intensity = l->intensity;
+            out.light.shadows = l->shadows;
+            continue;
+        }
+        LocalLightView lamp;
+        lamp.kind = l->type == LightType::Spot ? LocalLightKind::Spot : LocalLightKind::Point;
+        lamp.position = l->object().position();
+        lamp.direction = l->object().forward();
+        lamp.color = l->color;
+        lamp.intensity = l->intensity;
+        lamp.range = l->range;
+        lamp.spotAngleDeg = l->spotAngle;
+        out.localLights.push_back(lamp);
     }
 
     auto texture = [&](const std::string& name) { return textureId(world, name); };
@@ -185,6 +226,7 @@ void RenderModule::buildFrameView(World& world, FrameView& out) {
             item.material.emission = mat.emission;
             item.material.highlight = mat.highlight;
             item.material.unlit = mat.unlit;
+            item.coverage = coverageOf(m->object());
             out.items.push_back(item);
         }
         for (auto& [figure, cached] : figureMeshes_) cached.seen = false;
@@ -194,6 +236,7 @@ void RenderModule::buildFrameView(World& world, FrameView& out) {
             item.mesh = figureMesh(world, *f);
             item.bones = figureSkinMatrices(*f, smooth.place(f->object()), figurePoseOf(*f));
             item.materials = figureMaterials(*f, lookOf(world, *f), texture);
+            item.coverage = coverageOf(f->object());
             out.skinned.push_back(std::move(item));
         }
         std::erase_if(figureMeshes_, [](const auto& entry) { return !entry.second.seen; });

@@ -34,6 +34,40 @@ struct DirectionalLightView {
     Vec3 direction{0.3f, -1.0f, 0.5f};  // the way the light travels (the light object's forward)
     Color color{1, 1, 1, 1};
     float intensity = 1.0f;
+    // Shadows from a map fitted around the near part of the view (shadowDistance metres from
+    // the camera); strength 1 leaves only the ambient light in shadow.
+    bool shadows = true;
+    float shadowStrength = 0.85f;
+    float shadowDistance = 25.0f;
+};
+
+// Lamps: a point light shines all round, a spot light in a cone along `direction`. Both fade out
+// smoothly to nothing at `range`.
+enum class LocalLightKind { Point, Spot };
+
+struct LocalLightView {
+    LocalLightKind kind = LocalLightKind::Point;
+    Vec3 position{0, 0, 0};
+    Vec3 direction{0, 0, 1};
+    Color color{1, 1, 1, 1};
+    float intensity = 1.0f;
+    float range = 10.0f;
+    float spotAngleDeg = 30.0f;  // full angle of the cone
+};
+
+// Behind the scene: a gradient from the horizon to the zenith, and down to the ground colour below
+// the horizon. Off: the clear colour.
+struct SkyView {
+    bool enabled = false;
+    Color zenith{0.22f, 0.38f, 0.62f, 1};
+    Color horizon{0.68f, 0.76f, 0.84f, 1};
+    Color ground{0.36f, 0.37f, 0.38f, 1};
+};
+
+// Distance haze, thickening with the square of the distance; density 0 turns it off.
+struct FogView {
+    float density = 0.0f;
+    Color color{0.68f, 0.76f, 0.84f, 1};
 };
 
 // Unit primitives, all centred on the origin of their model matrix:
@@ -57,6 +91,10 @@ struct DrawItem {
     Primitive primitive = Primitive::Box;
     Mat4 model{1.0f};
     Material material{};
+    // Share of its pixels drawn, in an ordered dither: below 1 the thing fades without sorting or
+    // blending (the follow camera fades the hero this way when it comes too close).
+    float coverage = 1.0f;
+    bool castShadows = true;
 };
 
 // A skinned mesh posed by its bones: each skinning matrix takes a bind-pose vertex to the world.
@@ -65,6 +103,8 @@ struct SkinnedDrawItem {
     std::shared_ptr<const SkinnedMeshData> mesh;
     std::vector<Mat4> bones;
     std::vector<Material> materials;
+    // As DrawItem::coverage; a figure fading out still casts its full shadow, as drawn items do.
+    float coverage = 1.0f;
 };
 
 // Drawn as a camera-facing ribbon; unlit.
@@ -125,6 +165,9 @@ struct FrameView {
     Color clearColor{0.19f, 0.30f, 0.47f, 1};
     Color ambient{0.21f, 0.23f, 0.26f, 1};
     DirectionalLightView light{};
+    std::vector<LocalLightView> localLights;
+    SkyView sky{};
+    FogView fog{};
     std::vector<DrawItem> items;
     std::vector<SkinnedDrawItem> skinned;
     std::vector<LineStrip> lines;
@@ -133,6 +176,7 @@ struct FrameView {
 
     void clear() {
         items.clear();
+        localLights.clear();
         skinned.clear();
         lines.clear();
         texts.clear();

@@ -73,6 +73,7 @@ GLint GlProgram::location(const char* name) {
 
 void GlProgram::set(const char* name, int v) { glUniform1i(location(name), v); }
 void GlProgram::set(const char* name, float v) { glUniform1f(location(name), v); }
+void GlProgram::set(const char* name, const Vec2& v) { glUniform2fv(location(name), 1, glm::value_ptr(v)); }
 void GlProgram::set(const char* name, const Vec3& v) { glUniform3fv(location(name), 1, glm::value_ptr(v)); }
 void GlProgram::set(const char* name, const Vec4& v) { glUniform4fv(location(name), 1, glm::value_ptr(v)); }
 void GlProgram::set(const char* name, const glm::mat3& m) {
@@ -80,6 +81,12 @@ void GlProgram::set(const char* name, const glm::mat3& m) {
 }
 void GlProgram::set(const char* name, const Mat4& m) {
     glUniformMatrix4fv(location(name), 1, GL_FALSE, glm::value_ptr(m));
+}
+void GlProgram::setArray(const char* name, const Vec3* v, GLsizei count) {
+    glUniform3fv(location(name), count, glm::value_ptr(v[0]));
+}
+void GlProgram::setArray(const char* name, const Vec4* v, GLsizei count) {
+    glUniform4fv(location(name), count, glm::value_ptr(v[0]));
 }
 
 void GlProgram::set(const char* name, const Mat4* m, int count) {

@@ -21,10 +21,14 @@ public:
     void use() const;
     void set(const char* name, int v);
     void set(const char* name, float v);
+    void set(const char* name, const Vec2& v);
     void set(const char* name, const Vec3& v);
     void set(const char* name, const Vec4& v);
     void set(const char* name, const glm::mat3& m);
     void set(const char* name, const Mat4& m);
+    // Uniform arrays, by the name of their first element ("uLights[0]").
+    void setArray(const char* name, const Vec3* v, GLsizei count);
+    void setArray(const char* name, const Vec4* v, GLsizei count);
     // A uniform array of matrices, from its first element.
     void set(const char* name, const Mat4* m, int count);
 

@@ -8,6 +8,7 @@
 #include "engine/render/GlSkinnedMesh.h"
 #include "engine/render/Projection.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/ShadowFit.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/TextureStore.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -29,9 +31,39 @@ namespace {
 // World texts are drawn from one atlas and scaled; big enough to stay crisp up close.
 constexpr int kWorldTextPx = 64;
 constexpr int kMaxSuperSize = 16;
+// 1024 texels over the box fitted round 25 m of view give about 4 cm per texel, fine enough for
+// people and furniture, and small enough for software GL to fill every frame.
+constexpr int kShadowMapSize = 1024;
+constexpr GLint kShadowUnit = 1;
+constexpr float kSolid = 0.999f;  // coverage from here up draws every pixel
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 Vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+bool anyLamp(const FrameView& view) {
+    return std::any_of(view.localLights.begin(), view.localLights.end(),
+                       [](const LocalLightView& l) { return l.intensity > 0 && l.range > 0; });
+}
+
+// The item's skinning matrices padded with identities to the shader's fixed array; returns how
+// many came from the item.
+size_t skinBones(const SkinnedDrawItem& item, std::array<Mat4, kMaxSkinBones>& bones) {
+    const size_t n = std::min(item.bones.size(), bones.size());
+    bones.fill(Mat4(1.0f));
+    std::copy_n(item.bones.begin(), n, bones.begin());
+    return n;
+}
+
+// Whether any of the items is drawn part-faded, which needs the dithering program.
+template <class Items>
+bool anyDithered(const Items& items) {
+    return std::any_of(items.begin(), items.end(), [](const auto& i) { return i.coverage > 0 && i.coverage < kSolid; });
+}
+
+// Index of a lit program: which vertex stage, and which parts of the fragment stage it keeps.
+size_t litIndex(bool skinned, bool shadows, bool lamps, bool dither) {
+    return (skinned ? 8u : 0u) | (shadows ? 1u : 0u) | (lamps ? 2u : 0u) | (dither ? 4u : 0u);
+}
 
 void enableBlending() {
     glEnable(GL_BLEND);
@@ -41,9 +73,15 @@ void enableBlending() {
 }  // namespace
 
 struct Renderer::Impl {
-    std::unique_ptr<GlProgram> lit;
+    // The lit programs, for primitives and skinned meshes, by litIndex. The two plain ones (no
+    // shadows, lamps or fade) are built at start; every other mix when a frame first needs it.
+    std::array<std::unique_ptr<GlProgram>, 16> lit;
+    bool warnedVariant = false;
     std::unique_ptr<GlProgram> sprite;
-    std::unique_ptr<GlProgram> skinnedLit;
+    std::unique_ptr<GlProgram> shadow;
+    std::unique_ptr<GlProgram> skinnedShadow;
+    std::unique_ptr<GlProgram> sky;
+    GLuint shadowFbo = 0, shadowTex = 0;
     // Uploaded skinned meshes by their CPU data; dropped once no view holds that data any more.
     struct SkinnedUpload {
         std::weak_ptr<const SkinnedMeshData> source;
@@ -65,7 +103,11 @@ struct Renderer::Impl {
     ~Impl() {
         if (vao) glDeleteVertexArrays(1, &vao);
         if (clampSampler) glDeleteSamplers(1, &clampSampler);
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
     }
+
+    bool createShadowMap();
 
     bool fontReady() {
         if (font) return true;
@@ -77,9 +119,19 @@ struct Renderer::Impl {
     }
 
     void draw(const FrameView& view, int width, int height, int scale);
-    void drawItems(const FrameView& view, const Mat4& viewProj);
-    void drawSkinned(const FrameView& view, const Mat4& viewProj);
+    // Fills the shadow map for this view; false when the sun casts none this frame.
+    bool drawShadowMap(const FrameView& view, float aspect, ShadowFit& fit);
+    void drawSky(const FrameView& view, const Mat4& viewProj);
+    void drawItems(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
+    void drawSkinned(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
     const GlSkinnedMesh& skinnedMesh(const std::shared_ptr<const SkinnedMeshData>& data);
+    GlProgram* litFor(bool skinned, bool shadows, bool lamps, bool dither);
+    // The frame's solid lit program and the one for dithered things (the same when nothing fades),
+    // their frame uniforms set and the shadow map bound.
+    std::pair<GlProgram*, GlProgram*> litPrograms(bool skinned, bool dithered, const FrameView& view,
+                                                  const Mat4& viewProj, const ShadowFit* shadowFit);
+    void setLocalLights(GlProgram& p, const FrameView& view);
+    void setFrameUniforms(GlProgram& p, const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
     void drawLines(const FrameView& view, const Mat4& viewProj);
     void drawWorldTexts(const FrameView& view, const Mat4& viewProj);
     void drawOverlay(const FrameView& view, int width, int height, int scale);
@@ -101,9 +153,13 @@ void Renderer::Impl::draw(const FrameView& view, int width, int height, int scal
         if (vp.z >= 1 && vp.w >= 1) {
             glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.z),
                        static_cast<GLsizei>(vp.w));
-            Mat4 viewProj = projectionMatrix(view.camera, vp.z / vp.w) * viewMatrix(view.camera);
-            drawItems(view, viewProj);
-            drawSkinned(view, viewProj);
+            const float aspect = vp.z / vp.w;
+            ShadowFit fit;
+            const bool shadowed = drawShadowMap(view, aspect, fit);
+            glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.z),
+                       static_cast<GLsizei>(vp.w));
+            Mat4 viewProj = projectionMatrix(view.camera, aspect) * viewMatrix(view.camera);
+            drawItems(view, viewProj, shadowed ? &fit : nullptr);
             drawLines(view, viewProj);
             drawWorldTexts(view, viewProj);
         }
@@ -113,17 +169,159 @@ void Renderer::Impl::draw(const FrameView& view, int width, int height, int scal
     glBindVertexArray(vao);
 }
 
-void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj) {
-    lit->use();
-    lit->set("uViewProj", viewProj);
-    lit->set("uAmbient", rgb(view.ambient));
+bool Renderer::Impl::createShadowMap() {
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    // Linear comparison gives every lookup a 2x2 blend of depth tests: soft edges for free.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float farBorder[4] = {1, 1, 1, 1};  // outside the map nothing is in shadow
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farBorder);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        glDeleteFramebuffers(1, &shadowFbo);
+        shadowFbo = 0;
+    }
+    return ok;
+}
+
+bool Renderer::Impl::drawShadowMap(const FrameView& view, float aspect, ShadowFit& fit) {
+    const DirectionalLightView& sun = view.light;
+    if (!shadowFbo || !sun.enabled || !sun.shadows || sun.intensity <= 0 || sun.shadowStrength <= 0) return false;
+    fit = fitSunShadow(view.camera, aspect, sun.direction, sun.shadowDistance, kShadowMapSize);
+
+    GLint target = 0;  // the window or a capture's offscreen buffer
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // Both faces cast, so single-sided planes and quads shade what lies behind them; the slope
+    // offset takes the rest of the acne that the normal offset in the lookup leaves.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    shadow->use();
+    shadow->set("uLightViewProj", fit.lightViewProj);
+    for (const DrawItem& item : view.items) {
+        if (!item.castShadows || item.material.color.a < 0.999f) continue;
+        if (std::abs(glm::determinant(glm::mat3(item.model))) < 1e-12f) continue;
+        shadow->set("uModel", item.model);
+        meshes[static_cast<size_t>(item.primitive)]->draw();
+    }
+    if (!view.skinned.empty()) {
+        skinnedShadow->use();
+        skinnedShadow->set("uViewProj", fit.lightViewProj);
+        std::array<Mat4, kMaxSkinBones> bones;
+        for (const SkinnedDrawItem& item : view.skinned) {
+            if (!item.mesh || item.mesh->indices.empty() || item.materials.empty()) continue;
+            skinBones(item, bones);
+            skinnedShadow->set("uBones", bones.data(), kMaxSkinBones);
+            const GlSkinnedMesh& mesh = skinnedMesh(item.mesh);
+            mesh.bind();
+            for (size_t s = 0; s < item.mesh->sections.size(); ++s) {
+                if (item.materials[std::min(s, item.materials.size() - 1)].color.a < kSolid) continue;
+                mesh.drawSection(item.mesh->sections[s]);
+            }
+        }
+        glBindVertexArray(vao);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    return true;
+}
+
+void Renderer::Impl::drawSky(const FrameView& view, const Mat4& viewProj) {
+    if (!view.sky.enabled) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    sky->use();
+    sky->set("uInvViewProj", glm::inverse(viewProj));
+    sky->set("uCameraPos", view.camera.position);
+    sky->set("uZenith", rgb(view.sky.zenith));
+    sky->set("uHorizon", rgb(view.sky.horizon));
+    sky->set("uGround", rgb(view.sky.ground));
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+void Renderer::Impl::setFrameUniforms(GlProgram& p, const FrameView& view, const Mat4& viewProj,
+                                      const ShadowFit* shadowFit) {
+    p.use();
+    p.set("uViewProj", viewProj);
+    p.set("uAmbient", rgb(view.ambient));
     Vec3 dir = view.light.direction;
     dir = glm::length(dir) > 1e-6f ? glm::normalize(dir) : Vec3(0, -1, 0);
-    lit->set("uLightDir", dir);
-    lit->set("uLightColor", view.light.enabled ? rgb(view.light.color) * view.light.intensity : Vec3(0));
-    lit->set("uCameraPos", view.camera.position);
-    lit->set("uTex", 0);
+    p.set("uLightDir", dir);
+    p.set("uLightColor", view.light.enabled ? rgb(view.light.color) * view.light.intensity : Vec3(0));
+    p.set("uCameraPos", view.camera.position);
+    p.set("uTex", 0);
+    p.set("uShadowMap", kShadowUnit);
+    if (shadowFit) {
+        // Clip space -1..1 to the map's 0..1 texture and depth range.
+        const Mat4 toTexture = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
+        p.set("uShadowMat", toTexture * shadowFit->lightViewProj);
+        p.set("uShadowTexel", shadowFit->texelWorld);
+        p.set("uShadowStrength", clamp01(view.light.shadowStrength));
+        const float reach = std::min(view.light.shadowDistance, view.camera.farPlane);
+        p.set("uShadowFade", Vec2(reach * 0.8f, reach));
+    }
+    setLocalLights(p, view);
+    p.set("uFogDensity", std::max(view.fog.density, 0.0f));
+    p.set("uFogColor", rgb(view.fog.color));
+}
+
+GlProgram* Renderer::Impl::litFor(bool skinned, bool shadows, bool lamps, bool dither) {
+    auto& slot = lit[litIndex(skinned, shadows, lamps, dither)];
+    if (!slot) {
+        std::string error;
+        const char* vertex = skinned ? shaders::kSkinnedVertex : shaders::kLitVertex;
+        slot = GlProgram::build(vertex, shaders::litFragment(shadows, lamps, dither).c_str(), error);
+        if (!slot) {
+            if (!warnedVariant) spdlog::error("render: lit shader variant does not build ({}); drawing plain", error);
+            warnedVariant = true;
+            return lit[litIndex(skinned, false, false, false)].get();
+        }
+    }
+    return slot.get();
+}
+
+std::pair<GlProgram*, GlProgram*> Renderer::Impl::litPrograms(bool skinned, bool dithered, const FrameView& view,
+                                                             const Mat4& viewProj, const ShadowFit* shadowFit) {
+    const bool lamps = anyLamp(view);
+    GlProgram* solid = litFor(skinned, shadowFit != nullptr, lamps, false);
+    GlProgram* faded = dithered ? litFor(skinned, shadowFit != nullptr, lamps, true) : solid;
+    if (faded != solid) setFrameUniforms(*faded, view, viewProj, shadowFit);
+    setFrameUniforms(*solid, view, viewProj, shadowFit);
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
     glActiveTexture(GL_TEXTURE0);
+    return {solid, faded};
+}
+
+void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit) {
+    const auto [solid, faded] = litPrograms(false, anyDithered(view.items), view, viewProj, shadowFit);
+    GlProgram* current = solid;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -137,12 +335,20 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj) {
         // matrix flips that.
         glFrontFace(det > 0 ? GL_CW : GL_CCW);
         const Material& m = item.material;
-        lit->set("uModel", item.model);
-        lit->set("uNormalMat", glm::transpose(glm::inverse(glm::mat3(item.model))));
-        lit->set("uColor", rgba(m.color));
-        lit->set("uEmission", rgb(m.emission));
-        lit->set("uHighlight", m.highlight ? 1 : 0);
-        lit->set("uUnlit", m.unlit ? 1 : 0);
+        // A shader that may discard loses the early depth test software GL relies on, so only
+        // the few faded things use it.
+        GlProgram* p = item.coverage < kSolid ? faded : solid;
+        if (p != current) {
+            p->use();
+            current = p;
+        }
+        p->set("uModel", item.model);
+        p->set("uNormalMat", glm::transpose(glm::inverse(glm::mat3(item.model))));
+        p->set("uColor", rgba(m.color));
+        p->set("uEmission", rgb(m.emission));
+        p->set("uHighlight", m.highlight ? 1 : 0);
+        p->set("uUnlit", m.unlit ? 1 : 0);
+        if (p != solid) p->set("uCoverage", clamp01(item.coverage));
         glBindTexture(GL_TEXTURE_2D, textures.glName(m.mainTexture));
         meshes[static_cast<size_t>(item.primitive)]->draw();
     };
@@ -151,12 +357,20 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj) {
     glDepthMask(GL_TRUE);
     std::vector<const DrawItem*> blended;
     for (const DrawItem& item : view.items) {
+        if (item.coverage <= 0) continue;
         if (item.material.color.a < 0.999f) {
             blended.push_back(&item);
         } else {
             drawOne(item);
         }
     }
+    drawSkinned(view, viewProj, shadowFit);
+    // The sky fills only what the opaque scene left uncovered, and see-through things show it.
+    drawSky(view, viewProj);
+    solid->use();
+    current = solid;
+    glEnable(GL_CULL_FACE);
+    glDepthFunc(GL_LESS);
     if (!blended.empty()) {
         // Far to near, without depth writes, so see-through things cover each other properly.
         const Vec3 eye = view.camera.position;
@@ -172,6 +386,36 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj) {
     glFrontFace(GL_CCW);
 }
 
+void Renderer::Impl::setLocalLights(GlProgram& p, const FrameView& view) {
+    // The lamps whose reach comes nearest the camera light the frame; a yard rarely has more.
+    std::vector<const LocalLightView*> chosen;
+    for (const LocalLightView& l : view.localLights)
+        if (l.intensity > 0 && l.range > 0) chosen.push_back(&l);
+    const Vec3 eye = view.camera.position;
+    auto gap = [&](const LocalLightView* l) { return glm::length(l->position - eye) - l->range; };
+    if (chosen.size() > static_cast<size_t>(shaders::kMaxLocalLights)) {
+        std::partial_sort(chosen.begin(), chosen.begin() + shaders::kMaxLocalLights, chosen.end(),
+                          [&](const LocalLightView* a, const LocalLightView* b) { return gap(a) < gap(b); });
+        chosen.resize(shaders::kMaxLocalLights);
+    }
+    std::array<Vec4, shaders::kMaxLocalLights> pos{}, spot{};
+    std::array<Vec3, shaders::kMaxLocalLights> color{};
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const LocalLightView& l = *chosen[i];
+        pos[i] = Vec4(l.position, l.range);
+        color[i] = rgb(l.color) * l.intensity;
+        const Vec3 d = glm::length(l.direction) > 1e-6f ? glm::normalize(l.direction) : Vec3(0, 0, 1);
+        const float half = std::clamp(l.spotAngleDeg, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
+        spot[i] = Vec4(d, l.kind == LocalLightKind::Spot ? std::cos(half) : -2.0f);
+    }
+    const GLsizei n = static_cast<GLsizei>(chosen.size());
+    p.set("uLocalCount", static_cast<int>(n));
+    if (n == 0) return;
+    p.setArray("uLocalPos[0]", pos.data(), n);
+    p.setArray("uLocalColor[0]", color.data(), n);
+    p.setArray("uLocalSpot[0]", spot.data(), n);
+}
+
 const GlSkinnedMesh& Renderer::Impl::skinnedMesh(const std::shared_ptr<const SkinnedMeshData>& data) {
     auto it = skinnedMeshes.find(data.get());
     // A new mesh may reuse the address of a freed one: the weak pointer tells them apart.
@@ -184,18 +428,9 @@ const GlSkinnedMesh& Renderer::Impl::skinnedMesh(const std::shared_ptr<const Ski
     return *up.mesh;
 }
 
-void Renderer::Impl::drawSkinned(const FrameView& view, const Mat4& viewProj) {
+void Renderer::Impl::drawSkinned(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit) {
     if (view.skinned.empty()) return;
-    skinnedLit->use();
-    skinnedLit->set("uViewProj", viewProj);
-    skinnedLit->set("uAmbient", rgb(view.ambient));
-    Vec3 dir = view.light.direction;
-    dir = glm::length(dir) > 1e-6f ? glm::normalize(dir) : Vec3(0, -1, 0);
-    skinnedLit->set("uLightDir", dir);
-    skinnedLit->set("uLightColor", view.light.enabled ? rgb(view.light.color) * view.light.intensity : Vec3(0));
-    skinnedLit->set("uCameraPos", view.camera.position);
-    skinnedLit->set("uTex", 0);
-    glActiveTexture(GL_TEXTURE0);
+    const auto [solid, faded] = litPrograms(true, anyDithered(view.skinned), view, viewProj, shadowFit);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -204,23 +439,24 @@ void Renderer::Impl::drawSkinned(const FrameView& view, const Mat4& viewProj) {
     glCullFace(GL_BACK);
     std::array<Mat4, kMaxSkinBones> bones;
     for (const SkinnedDrawItem& item : view.skinned) {
-        if (!item.mesh || item.mesh->indices.empty() || item.materials.empty()) continue;
-        const size_t n = std::min(item.bones.size(), bones.size());
-        bones.fill(Mat4(1.0f));
-        std::copy_n(item.bones.begin(), n, bones.begin());
+        if (!item.mesh || item.mesh->indices.empty() || item.materials.empty() || item.coverage <= 0) continue;
+        const size_t n = skinBones(item, bones);
         // Outward faces wind clockwise on screen in this left-handed world, as for the primitives;
         // a figure mirrored by its object's scale flips that.
         float det = n ? glm::determinant(glm::mat3(bones[0])) : 1.0f;
         glFrontFace(det >= 0 ? GL_CW : GL_CCW);
-        skinnedLit->set("uBones", bones.data(), kMaxSkinBones);
+        GlProgram* p = item.coverage < kSolid ? faded : solid;
+        p->use();
+        p->set("uBones", bones.data(), kMaxSkinBones);
+        if (p != solid) p->set("uCoverage", clamp01(item.coverage));
         const GlSkinnedMesh& mesh = skinnedMesh(item.mesh);
         mesh.bind();
         for (size_t s = 0; s < item.mesh->sections.size(); ++s) {
             const Material& m = item.materials[std::min(s, item.materials.size() - 1)];
-            skinnedLit->set("uColor", rgba(m.color));
-            skinnedLit->set("uEmission", rgb(m.emission));
-            skinnedLit->set("uHighlight", m.highlight ? 1 : 0);
-            skinnedLit->set("uUnlit", m.unlit ? 1 : 0);
+            p->set("uColor", rgba(m.color));
+            p->set("uEmission", rgb(m.emission));
+            p->set("uHighlight", m.highlight ? 1 : 0);
+            p->set("uUnlit", m.unlit ? 1 : 0);
             glBindTexture(GL_TEXTURE_2D, textures.glName(m.mainTexture));
             mesh.drawSection(item.mesh->sections[s]);
         }
@@ -355,16 +591,23 @@ Renderer::~Renderer() = default;
 std::unique_ptr<Renderer> Renderer::create(std::string& error) {
     std::unique_ptr<Renderer> r(new Renderer());
     Impl& im = *r->impl_;
-    im.lit = GlProgram::build(shaders::kLitVertex, shaders::kLitFragment, error);
-    if (!im.lit) return nullptr;
+    im.lit[litIndex(false, false, false, false)] = GlProgram::build(shaders::kLitVertex, shaders::kLitFragment, error);
+    if (!im.lit[litIndex(false, false, false, false)]) return nullptr;
     im.sprite = GlProgram::build(shaders::kSpriteVertex, shaders::kSpriteFragment, error);
     if (!im.sprite) return nullptr;
-    im.skinnedLit = GlProgram::build(shaders::kSkinnedVertex, shaders::kLitFragment, error);
-    if (!im.skinnedLit) return nullptr;
+    im.lit[litIndex(true, false, false, false)] = GlProgram::build(shaders::kSkinnedVertex, shaders::kLitFragment, error);
+    if (!im.lit[litIndex(true, false, false, false)]) return nullptr;
     for (Primitive p : {Primitive::Box, Primitive::Sphere, Primitive::Capsule, Primitive::Cylinder, Primitive::Plane,
                         Primitive::Quad}) {
         im.meshes[static_cast<size_t>(p)] = std::make_unique<GlMesh>(buildPrimitiveMesh(p));
     }
+    im.shadow = GlProgram::build(shaders::kShadowVertex, shaders::kShadowFragment, error);
+    if (!im.shadow) return nullptr;
+    im.skinnedShadow = GlProgram::build(shaders::kSkinnedVertex, shaders::kShadowFragment, error);
+    if (!im.skinnedShadow) return nullptr;
+    im.sky = GlProgram::build(shaders::kSkyVertex, shaders::kSkyFragment, error);
+    if (!im.sky) return nullptr;
+    if (!im.createShadowMap()) spdlog::warn("render: this driver cannot draw into a depth texture; no shadows");
     im.batch = std::make_unique<SpriteBatch>(*im.sprite);
     if (auto face = FontFace::defaultFace()) im.font = std::make_unique<FontAtlas>(face);
     glGenSamplers(1, &im.clampSampler);

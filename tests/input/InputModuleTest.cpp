@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -185,6 +186,45 @@ TEST_F(InputWorld, AttackZoneStopsReportingItsButtonWhenTold) {
     seen = record({"frames 2"});
     EXPECT_EQ(seen[0].pad, kPressed);
     EXPECT_EQ(seen[1].pad, kHeld);
+}
+
+TEST_F(InputWorld, TouchScreenModeFollowsTheLastDeviceUsed) {
+    // Each desktop device in turn takes the screen back from the fingers; a still desktop keeps it.
+    struct Case {
+        const char* what;
+        std::function<void(InputState&)> use;
+    };
+    const Vec2 centre{world.env().screenWidth * 0.5f, world.env().screenHeight * 0.5f};
+    std::int64_t finger = 20;
+    for (const Case& c : {Case{"a key", [](InputState& s) { s.injectKey("a", true); }},
+                          Case{"a mouse move", [](InputState& s) { s.injectMouseMotion({4, 0}); }},
+                          Case{"a click", [](InputState& s) { s.injectMouseButton(MouseButton::Left, true); }},
+                          Case{"the wheel", [](InputState& s) { s.injectScroll(1); }},
+                          Case{"a pad button", [](InputState& s) { s.injectGamepadButton(SDL_CONTROLLER_BUTTON_A, true); }},
+                          Case{"a pad stick", [](InputState& s) { s.injectGamepadAxis(SDL_CONTROLLER_AXIS_LEFTX, 0.9f); }}}) {
+        module->state().injectTouch(++finger, centre, TouchPhase::Began);
+        run({"frames 1"});
+        module->state().injectTouch(finger, centre, TouchPhase::Ended);
+        run({"frames 3"});
+        EXPECT_TRUE(world.env().touchScreen) << "lifting the finger is no reason to hide the controls (" << c.what << ")";
+        c.use(module->state());
+        run({"frames 1"});
+        EXPECT_FALSE(world.env().touchScreen) << c.what;
+        // Let go again, so the next case starts from a quiet desktop.
+        module->state().injectKey("a", false);
+        module->state().injectMouseButton(MouseButton::Left, false);
+        module->state().injectGamepadButton(SDL_CONTROLLER_BUTTON_A, false);
+        module->state().injectGamepadAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+        run({"frames 2"});
+    }
+    // A stick resting just off centre is no hand on the pad.
+    module->state().injectTouch(++finger, centre, TouchPhase::Began);
+    run({"frames 1"});
+    module->state().injectGamepadAxis(SDL_CONTROLLER_AXIS_LEFTX, 0.1f);
+    run({"frames 2"});
+    EXPECT_TRUE(world.env().touchScreen);
+    module->state().injectTouch(finger, centre, TouchPhase::Ended);
+    module->state().injectGamepadAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
 }
 
 TEST_F(InputWorld, HiddenZoneIsSilentUntilShownAgain) {

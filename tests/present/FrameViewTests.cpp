@@ -7,6 +7,7 @@
 #include "engine/present/Figure.h"
 #include "engine/present/FigureBuilder.h"
 #include "engine/present/Light.h"
+#include "engine/present/SeeThrough.h"
 #include "engine/present/LineRenderer.h"
 #include "engine/present/MeshRenderer.h"
 #include "engine/present/RenderComponents.h"
@@ -302,6 +303,79 @@ TEST(FigurePose, FootGoalsPlaceTheAnkleAndLookAtTurnsTheHead) {
     Vec3 faceLook = glm::normalize(Vec3(items[static_cast<int>(FigurePart::Head)].model[2]));
     EXPECT_GT(faceStill.x, 0.99f);
     EXPECT_GT(faceLook.z, 0.9f) << "the head turns to the target";
+}
+
+TEST_F(SceneToFrame, LampsBecomeLocalLightsAndTheFirstSunStaysTheSun) {
+    addCamera("Cam", "MainCamera", 0);
+    Object* sun = world.createObject("Sun");
+    sun->addComponent<Light>()->intensity = 0.5f;
+    Object* second = world.createObject("SecondSun");
+    second->addComponent<Light>()->intensity = 0.9f;
+    Object* lamp = world.createObject("Lamp");
+    lamp->setPosition({1, 2.5f, 3});
+    auto* point = lamp->addComponent<Light>();
+    point->type = LightType::Point;
+    point->range = 6;
+    point->color = {1, 0.8f, 0.6f, 1};
+    Object* alarm = world.createObject("Alarm");
+    alarm->setPosition({0, 3, 0});
+    alarm->setRotation(fromEuler({90, 0, 0}));
+    auto* spot = alarm->addComponent<Light>();
+    spot->type = LightType::Spot;
+    spot->spotAngle = 50;
+    spot->intensity = 2;
+    Object* dark = world.createObject("SwitchedOff");
+    auto* off = dark->addComponent<Light>();
+    off->type = LightType::Point;
+    off->setEnabled(false);
+
+    FrameView v = build();
+    EXPECT_EQ(v.light.intensity, 0.5f);
+    ASSERT_EQ(v.localLights.size(), 2u);
+    EXPECT_EQ(v.localLights[0].kind, LocalLightKind::Point);
+    EXPECT_TRUE(near(v.localLights[0].position, {1, 2.5f, 3}));
+    EXPECT_EQ(v.localLights[0].range, 6);
+    EXPECT_EQ(v.localLights[0].color, Color(1, 0.8f, 0.6f, 1));
+    EXPECT_EQ(v.localLights[1].kind, LocalLightKind::Spot);
+    EXPECT_TRUE(near(v.localLights[1].direction, {0, -1, 0}));
+    EXPECT_EQ(v.localLights[1].spotAngleDeg, 50);
+    EXPECT_EQ(v.localLights[1].intensity, 2);
+
+    // The lights-off room: the sun gone, the lamps still there.
+    sun->setActive(false);
+    second->setActive(false);
+    v = build();
+    EXPECT_FALSE(v.light.enabled);
+    EXPECT_EQ(v.localLights.size(), 2u);
+}
+
+TEST_F(SceneToFrame, SeeThroughFadesItsObjectAndChildrenOnly) {
+    addCamera("Cam", "MainCamera", 0);
+    Object* hero = world.createObject("Hero");
+    hero->addComponent<Figure>();
+    Object* cap = world.createObject("Cap", hero);
+    cap->addComponent<MeshRenderer>();
+    addBox("Crate", {2, 0, 0});
+    auto* fade = hero->addComponent<SeeThrough>();
+    fade->coverage = 0.3f;
+
+    // Counts the drawn things (primitives and skinned figures) at that coverage, out of all.
+    auto count = [&](float coverage) {
+        FrameView v = build();
+        size_t n = 0;
+        for (const DrawItem& d : v.items) n += std::abs(d.coverage - coverage) < 1e-6f;
+        for (const SkinnedDrawItem& d : v.skinned) n += std::abs(d.coverage - coverage) < 1e-6f;
+        return std::pair<size_t, size_t>(n, v.items.size() + v.skinned.size());
+    };
+    ASSERT_EQ(build().skinned.size(), 1u);
+    auto [faded, all] = count(0.3f);
+    EXPECT_EQ(all, 3u);
+    EXPECT_EQ(faded, all - 1) << "the hero's figure and its cap, not the crate";
+    fade->coverage = 7;  // out of range: solid
+    EXPECT_EQ(count(1.0f).first, all);
+    fade->coverage = 0.3f;
+    fade->setEnabled(false);
+    EXPECT_EQ(count(1.0f).first, all);
 }
 
 TEST_F(SceneToFrame, FiguresDrawTheirStillPoseUnlessRagdolled) {

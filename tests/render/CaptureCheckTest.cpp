@@ -1,6 +1,7 @@
 // Checks the pictures render_demo captured (the demo runs first, as this test's fixture): their
 // size, that they show a scene, that nothing is mirrored, that fill and text are drawn, and that
 // black ambient with the light off darkens everything but emission.
+#include "CaptureTools.h"
 #include "DemoScene.h"
 #include "engine/render/Projection.h"
 
@@ -17,26 +18,9 @@ namespace {
 constexpr int kScale = demo::kSuperSize;
 constexpr int kW = demo::kWidth * kScale, kH = demo::kHeight * kScale;
 
-struct Image {
-    int w = 0, h = 0;
-    std::shared_ptr<unsigned char> px;
-    const unsigned char* at(int x, int y) const { return px.get() + (static_cast<size_t>(y) * w + x) * 3; }
-    float luminance(int x, int y) const {
-        const unsigned char* p = at(x, y);
-        return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
-    }
-};
+using capture::Image;
 
-Image load(const char* name) {
-    const char* dir = std::getenv("RENDER_CAPTURE_DIR");
-    Image img;
-    if (!dir) return img;
-    std::string path = std::string(dir) + "/" + name;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &img.w, &img.h, &channels, 3);
-    if (data) img.px.reset(data, stbi_image_free);
-    return img;
-}
+Image load(const char* name) { return capture::load("RENDER_CAPTURE_DIR", name); }
 
 class Captures : public testing::Test {
 protected:

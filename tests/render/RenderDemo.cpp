@@ -2,6 +2,7 @@
 // captures it twice: as lit, and with ambient black and the light off.
 //   render_demo <lit.png> <dark.png>
 // Exit 0 on success, 2 without a display, 1 on any other failure.
+#include "CaptureTools.h"
 #include "DemoScene.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -63,21 +64,10 @@ int main(int argc, char** argv) {
         if (!dir.empty()) std::filesystem::create_directories(dir, ec);
     }
 
-    std::string error;
-    WindowConfig config;
-    config.title = "render_demo";
-    config.width = kWidth;
-    config.height = kHeight;
-    auto window = Window::create(config, error);
-    if (!window) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
-    }
-    auto renderer = Renderer::create(error);
-    if (!renderer) {
-        std::fprintf(stderr, "render_demo: %s\n", error.c_str());
-        return 1;
-    }
+    capture::Rig rig = capture::openRig("render_demo", kWidth, kHeight);
+    if (rig.status) return rig.status;
+    auto& window = rig.window;
+    auto& renderer = rig.renderer;
 
     int checker = renderer->loadTexture(writeCheckerPng());
     if (!checker || renderer->textureSize(checker) != Vec2(8, 8)) {

@@ -1,0 +1,60 @@
+#include "engine/render/ShadowFit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace engine {
+
+ShadowFit fitSunShadow(const CameraView& camera, float aspect, Vec3 lightDirection, float distance, int mapSize,
+                       float reachBack) {
+    ShadowFit fit;
+    const float nearD = std::max(camera.nearPlane, 0.01f);
+    const float farD = std::max(std::min(distance, camera.farPlane), nearD + 0.1f);
+    const float t = std::tan(std::clamp(camera.fovDeg, 1.0f, 170.0f) * 0.5f * kDeg2Rad);
+    const float a = aspect > 0 ? aspect : 1.0f;
+    const Quat rot = glm::normalize(camera.rotation);
+    const Vec3 fwd = rot * Vec3(0, 0, 1), right = rot * Vec3(1, 0, 0), up = rot * Vec3(0, 1, 0);
+
+    std::array<Vec3, 8> corners;
+    Vec3 centre(0);
+    int k = 0;
+    for (float d : {nearD, farD}) {
+        for (float sx : {-1.0f, 1.0f}) {
+            for (float sy : {-1.0f, 1.0f}) {
+                corners[k] = camera.position + fwd * d + right * (sx * d * t * a) + up * (sy * d * t);
+                centre += corners[k++];
+            }
+        }
+    }
+    centre /= 8.0f;
+    float radius = 0;
+    for (const Vec3& c : corners) radius = std::max(radius, glm::length(c - centre));
+    radius = std::ceil(radius * 4.0f) / 4.0f;  // rounding noise must not resize the box frame to frame
+
+    Vec3 f = glm::length(lightDirection) > 1e-6f ? glm::normalize(lightDirection) : Vec3(0, -1, 0);
+    Vec3 helper = std::abs(f.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Vec3 r = glm::normalize(glm::cross(helper, f));
+    Vec3 u = glm::cross(f, r);
+
+    const int size = std::max(mapSize, 1);
+    const float texel = 2.0f * radius / static_cast<float>(size);
+    float cx = glm::dot(centre, r), cy = glm::dot(centre, u);
+    cx = std::floor(cx / texel) * texel;
+    cy = std::floor(cy / texel) * texel;
+    const float cz = glm::dot(centre, f);
+    const float zn = cz - radius - std::max(reachBack, 0.0f), zf = cz + radius;
+    const float kz = 2.0f / (zf - zn);
+
+    Mat4 m(0.0f);
+    m[0][0] = r.x / radius, m[1][0] = r.y / radius, m[2][0] = r.z / radius, m[3][0] = -cx / radius;
+    m[0][1] = u.x / radius, m[1][1] = u.y / radius, m[2][1] = u.z / radius, m[3][1] = -cy / radius;
+    m[0][2] = f.x * kz, m[1][2] = f.y * kz, m[2][2] = f.z * kz, m[3][2] = -zn * kz - 1.0f;
+    m[3][3] = 1.0f;
+    fit.lightViewProj = m;
+    fit.texelWorld = texel;
+    fit.radius = radius;
+    return fit;
+}
+
+}  // namespace engine
