@@ -13,19 +13,24 @@ SmoothFollow* CameraCollision::follow() const { return object().getComponent<Smo
 
 void CameraCollision::create() {
     GetCurrentCameraSettings();
-    // Deactivating the camera while this waits cancels it for good: a level whose opening scene
-    // switches the camera off runs without the obstruction step.
-    start(WaitForPlayerActivation());
+    lookup_ = start(WaitForPlayerActivation());
 }
 
 engine::Routine CameraCollision::WaitForPlayerActivation() {
     co_await engine::wait(0.2f);
     player = world().findWithTag("Player");
+    lookedUp_ = true;
 }
 
 void CameraCollision::frame() {
     engine::Object* p = player.get();
-    if (!p) return;
+    if (!p) {
+        // A level whose opening scene switches the camera off cancels the lookup with it; without a
+        // new one the camera would pass through walls for the rest of the level. A lookup that ran and
+        // found nobody stays as it is.
+        if (!lookedUp_ && !running(lookup_)) lookup_ = start(WaitForPlayerActivation());
+        return;
+    }
 
     // Offset along world +z whatever the hero's heading; the ray itself looks out of the hero's back.
     const Vec3 origin = p->position() + Vec3(0, 2, 1);

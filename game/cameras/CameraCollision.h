@@ -48,6 +48,8 @@ private:
     void SetCameraValues(float height, float dist, float angle);
     engine::Routine WaitForPlayerActivation();
 
+    engine::RoutineHandle lookup_;
+    bool lookedUp_ = false;
     engine::Object* lastLogged_ = nullptr;  // the trace line names a newly hit object once, not every frame
 };
 

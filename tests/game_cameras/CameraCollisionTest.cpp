@@ -53,6 +53,21 @@ TEST_F(CameraCollisionRig, CapturesTheStartingSetAndFindsThePlayerAfterAFifthOfA
     EXPECT_EQ(collision->playerObject(), hero);
 }
 
+// A level's opening scene switches the camera off before the lookup is done; once it is back on, the
+// camera still finds the player and still closes in at walls.
+TEST_F(CameraCollisionRig, ACameraSwitchedOffBeforeTheLookupFindsThePlayerOnceBack) {
+    frames(3);
+    cam->setActive(false);
+    seconds(1);
+    cam->setActive(true);
+    EXPECT_EQ(collision->playerObject(), nullptr);
+    wallBehind(-2.5f);
+    seconds(0.3f);
+    EXPECT_EQ(collision->playerObject(), hero);
+    EXPECT_TRUE(collision->isHittingWall());
+    expectSet(walled);
+}
+
 TEST_F(CameraCollisionRig, WallBehindSwitchesToTheChangedSetAndClearRestoresTheStart) {
     engine::Object* wall = wallBehind(-2.5f);
     seconds(0.3f);
@@ -132,20 +147,6 @@ TEST_F(CameraCollisionRig, AimingHoldsTheShoulderSetUnlessAWallIsBehind) {
     follow->target = hero;  // holstered
     frames(1);
     expectSet(start);
-}
-
-TEST_F(CameraCollisionRig, DeactivatedDuringTheWaitNeverLooksForThePlayer) {
-    frames(2);
-    cam->setActive(false);
-    frames(30);
-    cam->setActive(true);
-    wallBehind(-2.5f);
-    seconds(1);
-    EXPECT_EQ(collision->playerObject(), nullptr);
-    expectSet(start);  // the wall behind changes nothing
-    follow->height = 0.5f;
-    frames(5);
-    EXPECT_FLOAT_EQ(follow->height, 0.5f);
 }
 
 TEST_F(CameraCollisionRig, PlayerArrivingAfterTheLookupIsNotFound) {
