@@ -10,25 +10,25 @@ namespace engine {
 
 namespace {
 
-struct MemberSpec {
+struct MemberTraits {
     bool world = false;
     const char* slot = nullptr;
     const char* (*check)(const void* value) = nullptr;  // an error for a value the member refuses
 };
 
 template <class T, class Get, class Set>
-MemberInfo member(const char* name, Get get, Set set, MemberSpec spec = {}) {
+MemberInfo member(const char* name, Get get, Set set, MemberTraits traits = {}) {
     MemberInfo m;
     m.name = name;
     m.type = &typeOf<T>();
-    m.world = spec.world;
-    m.slot = spec.slot ? spec.slot : name;
+    m.world = traits.world;
+    m.slot = traits.slot ? traits.slot : name;
     m.get = [get](const Object& o) {
         T v = get(o);
         return writeJson(typeOf<T>(), &v);
     };
     if constexpr (!std::is_same_v<Set, std::nullptr_t>) {
-        m.set = [set, check = spec.check](Object& o, const Json& j, ReadContext& ctx, const std::string& path) {
+        m.set = [set, check = traits.check](Object& o, const Json& j, ReadContext& ctx, const std::string& path) {
             T v{};
             if (!readJson(typeOf<T>(), &v, j, ctx, path)) return false;
             if (const char* err = check ? check(&v) : nullptr) {

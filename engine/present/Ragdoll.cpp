@@ -24,7 +24,7 @@ namespace {
 
 enum class Shape { Pelvis, Torso, Head, Limb };
 
-struct BoneSpec {
+struct BoneRig {
     const char* bone;
     const char* parent;  // nullptr: the rig's root body
     Shape shape;
@@ -32,7 +32,7 @@ struct BoneSpec {
 };
 
 // Shares of the body's weight after the usual tables for a grown man, rounded so they add up to one.
-constexpr std::array<BoneSpec, 11> kBones{{
+constexpr std::array<BoneRig, 11> kBones{{
     {"Hips", nullptr, Shape::Pelvis, 0.16f},
     {"Spine", "Hips", Shape::Torso, 0.30f},
     {"Head", "Spine", Shape::Head, 0.08f},
@@ -86,28 +86,28 @@ bool Ragdoll::build() {
     // Attachments found before the bone objects exist, so the rig's own attachments are not moved.
     std::vector<BoneAttachment*> riders = self.getComponentsInChildren<BoneAttachment>(true);
 
-    for (const BoneSpec& spec : kBones) {
-        Object* bone = w.createObject(boneObjectName(spec.bone), &self);
+    for (const BoneRig& rig : kBones) {
+        Object* bone = w.createObject(boneObjectName(rig.bone), &self);
         bone->setActive(false);
         bone->setLayer(kLayer);
-        const Mat4& m = frames.at(spec.bone);
+        const Mat4& m = frames.at(rig.bone);
         bone->setPositionAndRotation(Vec3(m[3]), rotationPart(m));
 
-        bone->addComponent<BoneAttachment>()->bone = spec.bone;
+        bone->addComponent<BoneAttachment>()->bone = rig.bone;
         auto* body = bone->addComponent<Rigidbody>();
-        body->mass = mass * spec.massShare;
+        body->mass = mass * rig.massShare;
         body->isKinematic = true;
         body->angularDrag = 0.5f;
 
         auto* look = bone->addComponent<MeshRenderer>();
-        look->material.color = lookOf(*fig, spec.bone);
+        look->material.color = lookOf(*fig, rig.bone);
         look->setEnabled(false);
-        switch (spec.shape) {
+        switch (rig.shape) {
         case Shape::Pelvis:
         case Shape::Torso: {
             // Placed as the figure draws them: the pelvis a quarter up from the hip joint, the torso
             // standing on its joint.
-            const bool pelvis = spec.shape == Shape::Pelvis;
+            const bool pelvis = rig.shape == Shape::Pelvis;
             const Vec3 size = pelvis ? fig->pelvisSize : fig->torsoSize;
             auto* c = bone->addComponent<BoxCollider>();
             c->center = {0, size.y * (pelvis ? 0.25f : 0.5f), 0};
@@ -126,7 +126,7 @@ bool Ragdoll::build() {
             break;
         }
         case Shape::Limb: {
-            const Vec2 lt = limbSize(*fig, spec.bone);
+            const Vec2 lt = limbSize(*fig, rig.bone);
             auto* c = bone->addComponent<CapsuleCollider>();
             c->center = {0, -lt.x * 0.5f, 0};
             c->radius = lt.y * 0.5f;
@@ -137,13 +137,13 @@ bool Ragdoll::build() {
             break;
         }
         }
-        if (spec.parent) {
+        if (rig.parent) {
             auto* joint = bone->addComponent<CharacterJoint>();
-            if (Object* parent = self.findChild(boneObjectName(spec.parent)))
+            if (Object* parent = self.findChild(boneObjectName(rig.parent)))
                 joint->connectedBody = parent->getComponent<Rigidbody>();
             joint->axis = {0, -1, 0};
             joint->swingAxis = {1, 0, 0};
-            const bool knee = std::string_view(spec.bone).ends_with("LowerLeg");
+            const bool knee = std::string_view(rig.bone).ends_with("LowerLeg");
             joint->lowTwistLimit = -15.0f;
             joint->highTwistLimit = 15.0f;
             joint->swing1Limit = knee ? 80.0f : 50.0f;
@@ -170,8 +170,8 @@ void Ragdoll::setSimulated(bool on) {
     simulated_ = on;
     if (on) physics(world()).setLayerCollision(kLayer, kLayer, false);
     if (Figure* fig = object().getComponent<Figure>()) fig->ragdoll = on;
-    for (const BoneSpec& spec : kBones)
-        if (Object* bone = object().findChild(boneObjectName(spec.bone)))
+    for (const BoneRig& rig : kBones)
+        if (Object* bone = object().findChild(boneObjectName(rig.bone)))
             if (auto* look = bone->getComponent<MeshRenderer>()) look->setEnabled(on);
 }
 

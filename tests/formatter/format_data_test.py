@@ -10,9 +10,9 @@ import unittest
 from pathlib import Path
 
 SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "format-data.py"
-spec = importlib.util.spec_from_file_location("format_data", SCRIPT)
-fmt = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(fmt)
+loader_spec = importlib.util.spec_from_file_location("format_data", SCRIPT)
+fmt = importlib.util.module_from_spec(loader_spec)
+loader_spec.loader.exec_module(fmt)
 
 
 class Layout(unittest.TestCase):
