@@ -11,7 +11,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIRONYARD_S
 cmake --build build-asan
 # Should a run load the system's GL, window or sound libraries, the allocations they keep for the
 # life of the process are theirs, not ours. (The windowed tests, whose GL driver is unloaded before
-# the report, skip the leak check altogether: see IRONYARD_WINDOWED_TEST_ENV.)
+# the report, skip the leak check altogether: see cmake/WindowedTests.cmake.)
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
