@@ -214,7 +214,9 @@ void HeroCtrl::FeetPlacementIK() {
 
 void HeroCtrl::AimLookIK() {
     if (!a || !cam) return;
-    if (baseState != BaseState::Combat || st.isTag("Evade_F")) return;
+    // The forward dash carries the tag "Evade" in our controller (its bools reset on that tag), so
+    // it is known by its name as well.
+    if (baseState != BaseState::Combat || st.isTag("Evade_F") || st.isName("Evade.Evade_F")) return;
     a->setLookAtPosition(cam->position() + cam->forward() * 22.0f);
     a->setLookAtWeight(1, 0.5f, 0.7f, 0, 0.5f);
 }

@@ -1,5 +1,6 @@
 // The shipped hero prefabs going limp and getting up again, and the feet and aim IK passes, in a
 // small yard with real data: floor, a 0.3 step, the touch controls and the camera.
+#include "HeroTestWorld.h"
 #include "app/Runtime.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
@@ -236,6 +237,19 @@ TEST_P(RagdollWorld, WithoutCanRagdollNeitherRequestNorFallStateStartsIt) {
     expectRigSimulated(false);
 }
 
+// The test yard's hero has no rig: going limp with nothing to fall would leave it hanging frozen.
+class RiglessHero : public hero_test::HeroWorld {};
+
+TEST_F(RiglessHero, WithoutAPelvisBodyTheHeroKeepsItsFeet) {
+    ASSERT_EQ(hero->pelvis(), nullptr);
+    hero->startRagdoll = true;
+    frames(2);
+    EXPECT_EQ(hero->baseState, HeroCtrl::BaseState::Base);
+    EXPECT_FALSE(hero->startRagdoll);
+    EXPECT_TRUE(anim->enabled());
+    EXPECT_FALSE(body->isKinematic);
+}
+
 // ----- lying and getting up ----------------------------------------------------------------------
 
 struct RestCase {
@@ -383,6 +397,15 @@ TEST_P(RagdollWorld, AimIkLooksAlongTheCameraOnlyWithAWeaponDrawn) {
     EXPECT_FLOAT_EQ(look.headWeight, 0.7f);
     EXPECT_FLOAT_EQ(look.eyesWeight, 0.0f);
     EXPECT_FLOAT_EQ(look.clampWeight, 0.5f);
+
+    // During a forward dash the upper body is left to the dash.
+    hero->baseState = HeroCtrl::BaseState::Base;
+    anim->play("Evade.Evade_F", 0, 0.1f);
+    frames(1);
+    ASSERT_TRUE(hero->stateSnapshot().isName("Evade.Evade_F"));
+    hero->baseState = HeroCtrl::BaseState::Combat;
+    frames(1);
+    EXPECT_EQ(anim->ikGoals().lookAt.weight, 0.0f);
 }
 
 }  // namespace
