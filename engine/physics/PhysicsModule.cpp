@@ -219,6 +219,10 @@ void PhysicsModule::syncBeforeStep() {
         had.isKinematic = want.isKinematic, had.mass = want.mass, had.useGravity = want.useGravity;
         had.drag = want.drag, had.angularDrag = want.angularDrag;
         had.freezeRotation = want.freezeRotation, had.freezePosition = want.freezePosition;
+        if (rb->hasPendingVelocity_) {
+            if (!want.isKinematic) world_.setVelocity(id, rb->pendingVelocity_);
+            rb->hasPendingVelocity_ = false;
+        }
 
         const Pose now = poseOf(rb->object());
         if (samePose(now, rb->lastPose_)) continue;

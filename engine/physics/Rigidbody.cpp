@@ -34,10 +34,17 @@ BodyDesc Rigidbody::wanted() const {
 }
 
 Vec3 Rigidbody::velocity() const {
+    if (hasPendingVelocity_ && !isKinematic) return pendingVelocity_;
     auto* w = worldOf(*this);
     return w && id_ ? w->velocity(id_) : Vec3(0.0f);
 }
 void Rigidbody::setVelocity(const Vec3& v) {
+    if (id_ && !isKinematic && applied_.isKinematic) {
+        pendingVelocity_ = v;
+        hasPendingVelocity_ = true;
+        return;
+    }
+    hasPendingVelocity_ = false;
     if (auto* w = worldOf(*this); w && id_) w->setVelocity(id_, v);
 }
 Vec3 Rigidbody::angularVelocity() const {

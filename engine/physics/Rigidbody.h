@@ -28,6 +28,8 @@ public:
     bool freezeRotation() const { return freezeRotationX && freezeRotationY && freezeRotationZ; }
 
     Vec3 velocity() const;
+    // Given to a body just switched from kinematic to dynamic, the velocity waits for the switch at
+    // the next step instead of being lost on the still-kinematic body.
     void setVelocity(const Vec3& v);
     Vec3 angularVelocity() const;  // radians per second
     void setAngularVelocity(const Vec3& w);
@@ -57,6 +59,8 @@ private:
     Pose lastPose_{};
     bool pendingMove_ = false;
     Pose movePose_{};
+    bool hasPendingVelocity_ = false;
+    Vec3 pendingVelocity_{0.0f};
 };
 
 }  // namespace engine

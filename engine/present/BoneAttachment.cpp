@@ -7,6 +7,8 @@
 #include "engine/present/Figure.h"
 #include "engine/present/FigureBuilder.h"
 #include "engine/present/FigurePose.h"
+#include "engine/present/Ragdoll.h"
+#include "engine/physics/Rigidbody.h"
 
 #include <unordered_map>
 
@@ -42,12 +44,36 @@ bool BoneAttachment::usable() {
     return true;
 }
 
+namespace {
+
+// A fallen figure's parts are physics bodies. A rider left where it was in the hierarchy (a rig
+// built without carrying riders) is put on its bone's falling body; one below a body rides on it.
+void followFallingBone(BoneAttachment& a, const Figure& f) {
+    const Ragdoll* rig = f.object().getComponent<Ragdoll>();
+    if (!rig || !rig->built()) return;
+    for (const Object* o = a.object().parent(); o && o != &f.object(); o = o->parent())
+        if (o->getComponent<Rigidbody>()) return;
+    const Object* carrier = rig->boneObject(Ragdoll::carrierOf(a.bone));
+    if (!carrier) return;
+    Mat4 m = glm::translate(Mat4(1.0f), carrier->position()) * glm::mat4_cast(carrier->rotation());
+    if (a.bone != Ragdoll::carrierOf(a.bone)) m = m * glm::translate(Mat4(1.0f), Vec3(0, -f.lowerArm.x, 0));
+    Object& o = a.object();
+    o.setPosition(Vec3(m * Vec4(a.offset, 1)));
+    o.setRotation(carrier->rotation() * fromEuler(a.rotationOffset));
+}
+
+}  // namespace
+
 void BoneAttachment::followAll(World& world) {
     std::unordered_map<const Figure*, std::map<std::string, Mat4>> posed;
     for (BoneAttachment* a : world.findComponents<BoneAttachment>()) {
         if (!a->isActiveAndEnabled() || !a->usable()) continue;
         Figure* f = a->figure();
-        if (!f->isActiveAndEnabled() || f->ragdoll) continue;
+        if (!f->isActiveAndEnabled()) continue;
+        if (f->ragdoll) {
+            followFallingBone(*a, *f);
+            continue;
+        }
         auto it = posed.find(f);
         if (it == posed.end())
             it = posed.emplace(f, figureBoneMatrices(*f, f->object().localToWorld(), figurePoseOf(*f))).first;

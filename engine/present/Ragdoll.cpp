@@ -59,16 +59,15 @@ Color lookOf(const Figure& f, std::string_view bone) {
     return f.bottomColor;
 }
 
-// The bone a hand attachment falls with.
-std::string carrierOf(const std::string& attachBone) {
+std::string boneObjectName(std::string_view bone) { return "Ragdoll" + std::string(bone); }
+
+}  // namespace
+
+std::string Ragdoll::carrierOf(const std::string& attachBone) {
     if (attachBone == "LeftHand") return "LeftLowerArm";
     if (attachBone == "RightHand") return "RightLowerArm";
     return attachBone;
 }
-
-std::string boneObjectName(std::string_view bone) { return "Ragdoll" + std::string(bone); }
-
-}  // namespace
 
 bool Ragdoll::build() {
     if (built_) return true;
@@ -152,6 +151,7 @@ bool Ragdoll::build() {
         bone->setActive(true);
     }
 
+    if (!carryRiders) riders.clear();
     for (BoneAttachment* a : riders) {
         Object* carrier = self.findChild(boneObjectName(carrierOf(a->bone)));
         Object& rider = a->object();
@@ -163,6 +163,10 @@ bool Ragdoll::build() {
         rider.setActive(wasActive);
     }
     return true;
+}
+
+Object* Ragdoll::boneObject(std::string_view bone) const {
+    return built_ ? object().findChild(boneObjectName(bone)) : nullptr;
 }
 
 void Ragdoll::setSimulated(bool on) {

@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
 
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -22,13 +23,24 @@ public:
 
     // Kilograms shared out over the bones roughly as a body's weight is.
     float mass = 70.0f;
+    // Whether the riders (hand colliders, a baton, the hat) are moved under their bone objects when
+    // the rig is built. Off, they keep their places in the hierarchy, which scripts and shop holders
+    // address by path, and follow the falling bone objects instead (BoneAttachment).
+    bool carryRiders = true;
 
-    static void describe(Describe<Ragdoll>& d) { d.field("mass", &Ragdoll::mass); }
+    static void describe(Describe<Ragdoll>& d) {
+        d.field("mass", &Ragdoll::mass).field("carryRiders", &Ragdoll::carryRiders);
+    }
+
+    // The rig bone whose object a rider on `attachBone` falls with: the lower arm for a hand.
+    static std::string carrierOf(const std::string& attachBone);
 
     // Makes the bone objects once; later calls do nothing. False when there is no Figure to rig.
     bool build();
     bool built() const { return built_; }
     bool simulated() const { return simulated_; }
+    // The object that carries a standard bone's body ("Hips" is the pelvis); null before build().
+    Object* boneObject(std::string_view bone) const;
 
     // Shows the figure as its falling bone objects (or, off, as itself again).
     void setSimulated(bool on);

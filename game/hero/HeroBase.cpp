@@ -37,12 +37,14 @@ void HeroCtrl::_Base() {
         setBool("Throw", true);
     } else if (doFly) {
         if (!canFly) return;
-        if (rb) {
-            rb->useGravity = false;
-            rb->setVelocity(Vec3(0, 1, 0) * 5.0f);
-        }
-        setBool("Jump", true);
+        // Without a flight controller there is nothing to take off into: switching gravity off
+        // anyway would float the hero up for good, so the key does nothing.
         if (animCtrl.fly) {
+            if (rb) {
+                rb->useGravity = false;
+                rb->setVelocity(Vec3(0, 1, 0) * 5.0f);
+            }
+            setBool("Jump", true);
             a->setController(animCtrl.fly.ptr);
             start(JustHolster());
             baseState = BaseState::Fly;
@@ -303,35 +305,6 @@ void HeroCtrl::WallGround() {
     if (doJumpDown) setInt("RandomM", world().random().range(0, 3));
     setBool("WallHigh", high);
     setBool("WallLow", low && !high);
-}
-
-// ----- falling into the ragdoll ------------------------------------------------------------------
-
-void HeroCtrl::StartRagdoll() {
-    startRagdoll = true;
-    if (a) {
-        a->cullWhenOffscreen = false;
-        a->setEnabled(false);
-    }
-    Vec3 u(0, 0, 0);
-    if (rb) u = rb->velocity();
-    if (hero) u += hero->forward() * v * 2.0f + hero->right() * h * 2.0f;
-    if (rb) rb->isKinematic = true;
-    physics(world()).setLayerCollision(kRagdollLayer, kRagdollLayer, false);
-    Object* top = object().root();
-    for (auto& bone : bones) {
-        Object* o = bone.get();
-        if (!o || o == top) continue;
-        auto* body = o->getComponent<Rigidbody>();
-        if (!body || body == rb.get()) continue;
-        body->isKinematic = false;
-        for (auto* c : o->getComponents<Collider>()) c->isTrigger = false;
-        body->drag = 0;
-        body->setVelocity(Vec3(u.x, u.y - 3.0f, u.z));
-    }
-    startRagdoll = false;
-    start(JustHolster());
-    baseState = BaseState::PhysX;
 }
 
 }  // namespace game

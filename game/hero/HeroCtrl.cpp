@@ -95,6 +95,7 @@ void HeroCtrl::create() {
     rb = self.getComponent<Rigidbody>();
 
     if (a) a->speed = animSpeed;
+    PrepareRagdoll();
     if (!rootBone)
         log::warn("Root Bone not assigned! -  Please assign your character's root bone to the Root Bone field");
     if (a && a->layerCount() >= 2) a->setLayerWeight(1, 1);
@@ -240,13 +241,12 @@ void HeroCtrl::physicsStep() {
         ApplyRotation(180);
 }
 
-// Climbing, swimming, flying, fighting with a drawn weapon and the ragdoll come with their own
-// handlers; until then those states hold the hero where the last handler left it.
+// Climbing, swimming, flying and fighting with a drawn weapon come with their own handlers; until
+// then those states hold the hero where the last handler left it.
 void HeroCtrl::_Climb() {}
 void HeroCtrl::_Swim() {}
 void HeroCtrl::_Fly() {}
 void HeroCtrl::_Combat() {}
-void HeroCtrl::_PhysX() {}
 void HeroCtrl::CheckClimb() {}
 void HeroCtrl::DiveRotation(float) {}
 

@@ -205,6 +205,20 @@ public:
     bool endRagdoll = false;
     bool useIdleFeetPlacement = true;
 
+    // ----- ragdoll and body IK -----
+    void ikPass(int layer) override;
+    void EndRagdoll(int s);
+    void MainRotationRagDoll(float f);
+    void FeetPlacementIK();
+    void AimLookIK();
+    engine::Object* pelvis() const { return rootBone.get(); }
+
+private:
+    void PrepareRagdoll();
+    bool ragdollRefusedWarned_ = false;
+    bool cullBeforeFall_ = false;
+
+public:
     static void describe(engine::Describe<HeroCtrl>& d);
 
     // ----- engine steps -----

@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/present/Ragdoll.h"
+#include "game/hero/HeroCtrl.h"
 #include "game/mission/ScriptManager.h"
 #include "game/opponents/FightingScript.h"
 #include "game/opponents/HitEffects.h"
@@ -79,6 +80,9 @@ void PlayerHealth::SetDieScene() {
     if (auto* a = self.getComponent<Animator>()) a->setEnabled(false);
     if (auto* capsule = self.getComponent<CapsuleCollider>()) capsule->setEnabled(false);
     if (auto* body = self.getComponent<Rigidbody>()) body->isKinematic = true;
+    // The hero's controller would otherwise go on steering the body: turning with the stick swings
+    // the fallen limbs round, and a fall already under way would end with the dead getting up.
+    if (auto* hero = self.getComponent<HeroCtrl>()) hero->setEnabled(false);
 }
 
 }  // namespace game

@@ -170,6 +170,29 @@ TEST_F(BodyScene, KinematicBodyMovedByItsTransformPushesDynamicOne) {
     EXPECT_GT(obj("Crate").position().x, 1.2f) << "pushed ahead of the pusher's face";
 }
 
+TEST_F(BodyScene, AVelocityGivenWithTheSwitchToDynamicIsKeptForTheFirstStep) {
+    // The switch waits for the next step; a velocity set with it (a thrown ragdoll) waits too.
+    Rigidbody& pusher = comp<Rigidbody>("Pusher");
+    steps(2);
+    ASSERT_TRUE(pusher.isKinematic);
+    pusher.isKinematic = false;
+    pusher.setVelocity({4, 0, 0});
+    EXPECT_EQ(pusher.velocity(), Vec3(4, 0, 0));
+    const float x0 = obj("Pusher").position().x;
+    steps(1);
+    EXPECT_NEAR(pusher.velocity().x, 4.0f, 0.05f);
+    EXPECT_GT(obj("Pusher").position().x, x0 + 0.05f);
+    // Switched back before a step, the body stays put and the waiting velocity is dropped.
+    pusher.isKinematic = true;
+    steps(1);
+    pusher.isKinematic = false;
+    pusher.setVelocity({0, 0, 3});
+    pusher.isKinematic = true;
+    const Vec3 at = obj("Pusher").position();
+    steps(3);
+    EXPECT_LT(glm::length(obj("Pusher").position() - at), 1e-4f);
+}
+
 TEST_F(BodyScene, BodyControlsAndStaticScale) {
     Rigidbody& ball = comp<Rigidbody>("Ball");
     ball.useGravity = false;
