@@ -449,8 +449,16 @@ void AnimatorState::checkTransitions(int layer) {
     }
 }
 
+void AnimatorState::setBoneTurn(const std::string& bone, const Quat& turn) {
+    auto it = pose_.find(bone);
+    if (it == pose_.end()) return;
+    auto base = unturned_.try_emplace(bone, it->second).first;
+    it->second = glm::normalize(base->second * turn);
+}
+
 void AnimatorState::evaluate(float dt) {
     events_.clear();
+    unturned_.clear();
     root_ = {};
     for (auto& g : ik_.goals) g.positionWeight = g.rotationWeight = 0;
     ik_.lookAt.weight = 0;

@@ -243,12 +243,9 @@ void HeroCtrl::physicsStep() {
 // Climbing, swimming, flying, fighting with a drawn weapon and the ragdoll come with their own
 // handlers; until then those states hold the hero where the last handler left it.
 void HeroCtrl::_Climb() {}
-void HeroCtrl::_Swim() {}
-void HeroCtrl::_Fly() {}
 void HeroCtrl::_Combat() {}
 void HeroCtrl::_PhysX() {}
 void HeroCtrl::CheckClimb() {}
-void HeroCtrl::DiveRotation(float) {}
 
 // ----- facing, turning, camera -------------------------------------------------------------------
 

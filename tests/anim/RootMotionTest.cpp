@@ -135,4 +135,22 @@ TEST_F(Locomotion, BonePoseFollowsKeysAndLayerWeight) {
     EXPECT_NEAR(blended, 45, 0.5f);
 }
 
+TEST_F(Locomotion, BoneTurnSitsOnTheEvaluatedPoseUntilTheNextEvaluation) {
+    a.play("Walk", 0, 0);
+    a.evaluate(0);
+    ASSERT_NEAR(boneAngle("LeftUpperLeg", {1, 0, 0}), 30, 0.05f);
+    a.setBoneTurn("LeftUpperLeg", angleAxis(20, Vec3(1, 0, 0)));
+    EXPECT_NEAR(boneAngle("LeftUpperLeg", {1, 0, 0}), 50, 0.05f);
+    // A second turn in the same frame replaces the first instead of piling on.
+    a.setBoneTurn("LeftUpperLeg", angleAxis(-10, Vec3(1, 0, 0)));
+    EXPECT_NEAR(boneAngle("LeftUpperLeg", {1, 0, 0}), 20, 0.05f);
+    a.setBoneTurn("Tail", angleAxis(45, Vec3(1, 0, 0)));
+    EXPECT_FALSE(a.bonePose().count("Tail"));
+
+    a.evaluate(0);
+    EXPECT_NEAR(boneAngle("LeftUpperLeg", {1, 0, 0}), 30, 0.05f) << "the next evaluation drops the turn";
+    a.setBoneTurn("LeftUpperLeg", angleAxis(20, Vec3(1, 0, 0)));
+    EXPECT_NEAR(boneAngle("LeftUpperLeg", {1, 0, 0}), 50, 0.05f);
+}
+
 }  // namespace
