@@ -1,7 +1,6 @@
 // The hero in water and in the air. Both states steer the rigid body's velocity directly with
 // gravity off; the animator only shows strokes and flight, its root motion is not applied.
 #include "engine/anim/Animator.h"
-#include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"

@@ -5,6 +5,7 @@
 
 #include "engine/anim/AnimAssets.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/present/MeshRenderer.h"
 
 #include <cmath>
 #include <string>
@@ -221,6 +222,38 @@ TEST_F(HeroWater, UnderWaterTheHeroSwimsWhereTheCameraLooks) {
         EXPECT_NEAR(glm::length(moved), 10 * kStep * afterDrag(2.5f, 1.4f), 0.01f);
         axis("Vertical", 0);
     }
+}
+
+TEST_F(HeroWater, AtTheSurfaceTheStrokeGoesForwardWhileTheLiftHoldsTheHeroDown) {
+    setCameraYaw(0, 0);
+    swimIn(5 - 1.0f);  // 1 below the surface, far off the bottom
+    axis("Vertical", 1);
+    frames(1);
+    // Buoyancy eases towards -lift, then the stroke towards forward - lift, each by 2 × dt.
+    const float t = 2 * kStep;
+    const Vec3 buoyed(0, -2 * t, 0);
+    const Vec3 stroked = buoyed + (Vec3(0, -2, 1) - buoyed) * t;
+    const Vec3 expected = stroked / (1 + 1.4f * kStep);
+    EXPECT_NEAR(body->velocity().z, expected.z, 1e-4f) << "forward, not back towards the camera";
+    EXPECT_NEAR(body->velocity().y, expected.y, 1e-4f);
+    EXPECT_NEAR(body->velocity().x, 0, 1e-5f);
+}
+
+TEST_F(HeroWater, DivingInPutsADrawnWeaponAway) {
+    tapKey("c");
+    frames(10);
+    ASSERT_EQ(hero->baseState, State::Combat);
+    auto* hand = world().findPath("Hero/SwordHand")->getComponent<MeshRenderer>();
+    auto* back = world().findPath("Hero/SwordBack")->getComponent<MeshRenderer>();
+    ASSERT_TRUE(hand->enabled());
+    pool(kDeep, 5);
+    place(Vec3(kDeep.x, 1, kDeep.z));
+    frames(1);
+    EXPECT_EQ(hero->baseState, State::Swim);
+    frames(25);
+    EXPECT_FALSE(hand->enabled());
+    EXPECT_TRUE(back->enabled());
+    EXPECT_FALSE(anim->getBool("Sword"));
 }
 
 TEST_F(HeroWater, ShallowWaterOnTheBottomWadesAlongTheHerosForward) {
