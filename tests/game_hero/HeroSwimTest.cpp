@@ -204,11 +204,14 @@ TEST_F(HeroWater, AtRestTheHeroSettlesAtFloatingDepth) {
 
 TEST_F(HeroWater, UnderWaterTheHeroSwimsWhereTheCameraLooks) {
     struct Case {
-        float pitch, yaw;
+        float pitch, yaw, drag;
         Vec3 dir;
     };
-    for (const Case c : {Case{90, 0, {0, -1, 0}}, Case{45, 0, {0, -0.7071f, 0.7071f}}, Case{0, 0, {0, 0, 1}}}) {
-        SCOPED_TRACE(c.pitch);
+    // Without drag the swimming speed itself shows; with the water's drag one step of it follows.
+    for (const Case c : {Case{90, 0, 1.4f, {0, -1, 0}}, Case{90, 0, 0, {0, -1, 0}},
+                         Case{45, 0, 1.4f, {0, -0.7071f, 0.7071f}}, Case{0, 90, 1.4f, {1, 0, 0}}}) {
+        SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " yaw " << c.yaw << " drag " << c.drag);
+        hero->waterDrag = c.drag;
         setCameraYaw(c.yaw, c.pitch);
         swimIn(2.5f);  // 2.5 below the surface, 2.5 above the floor
         axis("Vertical", 1);
@@ -216,10 +219,10 @@ TEST_F(HeroWater, UnderWaterTheHeroSwimsWhereTheCameraLooks) {
         const Vec3 from = heroObj->position();
         frames(10);
         const Vec3 vel = body->velocity();
-        EXPECT_NEAR(glm::length(vel), afterDrag(2.5f, 1.4f), 1e-3f);
+        EXPECT_NEAR(glm::length(vel), afterDrag(2.5f, c.drag), 1e-3f);
         EXPECT_GT(glm::dot(glm::normalize(vel), c.dir), 0.9999f);
         const Vec3 moved = heroObj->position() - from;
-        EXPECT_NEAR(glm::length(moved), 10 * kStep * afterDrag(2.5f, 1.4f), 0.01f);
+        EXPECT_NEAR(glm::length(moved), 10 * kStep * afterDrag(2.5f, c.drag), 0.01f);
         axis("Vertical", 0);
     }
 }
