@@ -39,6 +39,8 @@ void AnimatorState::resetToDefaults() {
     root_ = {};
     pose_.clear();
     for (auto b : kStandardBones) pose_[std::string(b)] = identityQuat();
+    turns_.clear();
+    unturned_.clear();
     if (!controller_) return;
     for (const auto& p : controller_->parameters()) {
         ParamValue v;
@@ -454,11 +456,11 @@ void AnimatorState::setBoneTurn(const std::string& bone, const Quat& turn) {
     if (it == pose_.end()) return;
     auto base = unturned_.try_emplace(bone, it->second).first;
     it->second = glm::normalize(base->second * turn);
+    turns_[bone] = turn;
 }
 
 void AnimatorState::evaluate(float dt) {
     events_.clear();
-    unturned_.clear();
     root_ = {};
     for (auto& g : ik_.goals) g.positionWeight = g.rotationWeight = 0;
     ik_.lookAt.weight = 0;
@@ -513,6 +515,11 @@ void AnimatorState::evaluate(float dt) {
     }
     root_.localDisplacement = disp;
     root_.turnDegrees = turn;
+    unturned_.clear();
+    for (const auto& [bone, q] : turns_) {
+        unturned_[bone] = pose_[bone];
+        pose_[bone] = glm::normalize(pose_[bone] * q);
+    }
 
     if (callback_)
         for (const auto& e : events_) callback_(e.op, e.arg);

@@ -133,9 +133,10 @@ void HeroCtrl::DiveRotation(float rotSpeed) {
         target = angle < 150 ? angle - 90 : 140;
     }
     curAngle = lerp(curAngle, target, world().time().deltaTime() * rotSpeed);
-    if (curAngle <= 5 || !a) return;
-    // The drawn pelvis pitches forward about its own side axis on top of this frame's clip pose.
-    a->setBoneTurn("Hips", angleAxis(curAngle, Vec3(1, 0, 0)));
+    if (!a) return;
+    // The drawn pelvis pitches forward about its own side axis on top of the clips' pose; the
+    // animator keeps the turn on its next evaluations, so what rides on the bones follows it.
+    a->setBoneTurn("Hips", curAngle > 5 ? angleAxis(curAngle, Vec3(1, 0, 0)) : identityQuat());
 }
 
 }  // namespace game

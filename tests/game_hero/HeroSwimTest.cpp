@@ -406,8 +406,10 @@ TEST_F(HeroWater, TiltEasesBackToUprightOnTheGroundAndInFlight) {
     frames(1);
     ASSERT_EQ(hero->baseState, State::Base);
     const float kept = hero->bodyTilt();
+    ASSERT_GT(kept, 100);
     frames(5);
     EXPECT_FLOAT_EQ(hero->bodyTilt(), kept);
+    EXPECT_LT(hipsTurn(), 1) << "on foot the body is drawn as the ground clips pose it";
 }
 
 }  // namespace
