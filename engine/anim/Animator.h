@@ -49,6 +49,9 @@ public:
     // Results of the last evaluation.
     const RootDelta& rootDelta() const { return state_.rootDelta(); }
     const BonePose& bonePose() const { return state_.bonePose(); }
+    // A turn of one bone on top of the clips' pose, kept until set again or the controller changes
+    // (AnimatorState::setBoneTurn).
+    void setBoneTurn(const std::string& bone, const Quat& turn) { state_.setBoneTurn(bone, turn); }
     // Whether the controller has any clip with root motion (the module then runs the root step).
     bool hasRootMotion() const { return hasRootMotion_; }
 

@@ -39,6 +39,8 @@ void AnimatorState::resetToDefaults() {
     root_ = {};
     pose_.clear();
     for (auto b : kStandardBones) pose_[std::string(b)] = identityQuat();
+    turns_.clear();
+    unturned_.clear();
     if (!controller_) return;
     for (const auto& p : controller_->parameters()) {
         ParamValue v;
@@ -449,6 +451,14 @@ void AnimatorState::checkTransitions(int layer) {
     }
 }
 
+void AnimatorState::setBoneTurn(const std::string& bone, const Quat& turn) {
+    auto it = pose_.find(bone);
+    if (it == pose_.end()) return;
+    auto base = unturned_.try_emplace(bone, it->second).first;
+    it->second = glm::normalize(base->second * turn);
+    turns_[bone] = turn;
+}
+
 void AnimatorState::evaluate(float dt) {
     events_.clear();
     root_ = {};
@@ -505,6 +515,11 @@ void AnimatorState::evaluate(float dt) {
     }
     root_.localDisplacement = disp;
     root_.turnDegrees = turn;
+    unturned_.clear();
+    for (const auto& [bone, q] : turns_) {
+        unturned_[bone] = pose_[bone];
+        pose_[bone] = glm::normalize(pose_[bone] * q);
+    }
 
     if (callback_)
         for (const auto& e : events_) callback_(e.op, e.arg);

@@ -67,6 +67,11 @@ public:
     // Results of the last evaluate().
     const RootDelta& rootDelta() const { return root_; }
     const BonePose& bonePose() const { return pose_; }
+    // Turns one bone by `turn` in the bone's own frame on top of what the clips pose: a lean the
+    // clips cannot know of. It shows at once and stays on every later evaluation (so whatever
+    // follows the bones after it sees it too) until it is set again (identity takes it off) or the
+    // controller changes. Unknown bones are ignored.
+    void setBoneTurn(const std::string& bone, const Quat& turn);
     const std::vector<AnimEventCall>& events() const { return events_; }
     // Called for every event at the end of evaluate(), in firing order, so the callee may change
     // parameters or play states freely.
@@ -141,6 +146,8 @@ private:
     std::vector<Layer> layers_;
     RootDelta root_;
     BonePose pose_;
+    BonePose turns_;     // setBoneTurn's turns, put on each evaluation's pose
+    BonePose unturned_;  // the clips' rotations of the turned bones in the current pose
     std::vector<AnimEventCall> events_;
     EventCallback callback_;
     IkGoals ik_;

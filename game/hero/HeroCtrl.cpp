@@ -244,11 +244,8 @@ void HeroCtrl::physicsStep() {
 // Climbing, swimming, flying and fighting with a drawn weapon come with their own handlers; until
 // then those states hold the hero where the last handler left it.
 void HeroCtrl::_Climb() {}
-void HeroCtrl::_Swim() {}
-void HeroCtrl::_Fly() {}
 void HeroCtrl::_Combat() {}
 void HeroCtrl::CheckClimb() {}
-void HeroCtrl::DiveRotation(float) {}
 
 // ----- facing, turning, camera -------------------------------------------------------------------
 

@@ -194,6 +194,19 @@ private:
     float curAngle = 0;
 
 public:
+    // Water volumes: entering one named "WaterTrigger" puts the hero into the water, leaving it
+    // puts the hero back on its feet.
+    void triggerEnter(engine::Component& other) override;
+    void triggerExit(engine::Component& other) override;
+    float waterSurface() const { return distY; }
+    float bodyTilt() const { return curAngle; }
+
+private:
+    bool IsWaterVolume(const engine::Component& other) const;
+    void Floating(float distToSurf, const engine::Vec3& liftVec);
+    void BackOnFoot();
+
+public:
     bool canFly = true;
     float flySpeed = 7.5f;
     float flyRotSpeed = 1;

@@ -135,4 +135,32 @@ TEST_F(Locomotion, BonePoseFollowsKeysAndLayerWeight) {
     EXPECT_NEAR(blended, 45, 0.5f);
 }
 
+TEST_F(Locomotion, BoneTurnSitsOnTheClipsPoseUntilChangedOrTheControllerChanges) {
+    a.play("Walk", 0, 0);
+    a.evaluate(0);
+    ASSERT_NEAR(boneAngle("LeftUpperLeg", {1, 0, 0}), 30, 0.05f);
+    a.setBoneTurn("LeftUpperLeg", angleAxis(20, Vec3(1, 0, 0)));
+    EXPECT_NEAR(boneAngle("LeftUpperLeg", {1, 0, 0}), 50, 0.05f) << "shows at once";
+    // A second turn replaces the first instead of piling on.
+    a.setBoneTurn("LeftUpperLeg", angleAxis(-10, Vec3(1, 0, 0)));
+    EXPECT_NEAR(boneAngle("LeftUpperLeg", {1, 0, 0}), 20, 0.05f);
+    a.setBoneTurn("Tail", angleAxis(45, Vec3(1, 0, 0)));
+    EXPECT_FALSE(a.bonePose().count("Tail"));
+
+    // Later evaluations keep it on top of the moving clip: 0 a quarter into the walk, less 10.
+    a.evaluate(0.25f);
+    EXPECT_NEAR(boneAngle("LeftUpperLeg", {1, 0, 0}), -10, 0.05f);
+    EXPECT_NEAR(boneAngle("RightUpperLeg", {1, 0, 0}), 0, 0.05f) << "other bones untouched";
+    a.setBoneTurn("LeftUpperLeg", identityQuat());
+    EXPECT_NEAR(boneAngle("LeftUpperLeg", {1, 0, 0}), 0, 0.05f);
+    a.evaluate(0);
+    EXPECT_NEAR(boneAngle("LeftUpperLeg", {1, 0, 0}), 0, 0.05f);
+
+    a.setBoneTurn("LeftUpperLeg", angleAxis(20, Vec3(1, 0, 0)));
+    a.setController(ctrl);
+    a.play("Walk", 0, 0);
+    a.evaluate(0);
+    EXPECT_NEAR(boneAngle("LeftUpperLeg", {1, 0, 0}), 30, 0.05f) << "a new controller starts without turns";
+}
+
 }  // namespace
