@@ -114,18 +114,28 @@ INSTANTIATE_TEST_SUITE_P(ShippedPrefabs, RagdollWorld, ::testing::Values("Hero",
 
 // ----- no state is a dead end --------------------------------------------------------------------
 
-TEST_P(RagdollWorld, OnlyBaseCombatAndPhysXAreReachableForWantOfControllers) {
-    // Climbing, swimming and flying each need their controller, which neither prefab gives; the
-    // combat state's way out lies with the combat handler.
-    EXPECT_FALSE(hero->animCtrl.climb);
-    EXPECT_FALSE(hero->animCtrl.swim);
-    EXPECT_FALSE(hero->animCtrl.fly);
-    EXPECT_TRUE(hero->animCtrl.baseC);
-    EXPECT_TRUE(hero->canFly);
-    EXPECT_TRUE(hero->canRagdoll);
+TEST_P(RagdollWorld, TheFlyKeyTakesOffAndTheSecondPressComesBackOnFoot) {
+    ASSERT_TRUE(hero->animCtrl.fly);
+    ASSERT_TRUE(hero->canFly);
+    tapKey("z");
+    frames(1);
+    ASSERT_EQ(hero->baseState, HeroCtrl::BaseState::Fly);
+    EXPECT_FALSE(body->useGravity);
+    frames(30);
+    tapKey("z");
+    frames(1);
+    EXPECT_EQ(hero->baseState, HeroCtrl::BaseState::Base);
+    EXPECT_TRUE(body->useGravity);
+    // Back under gravity it comes down to the yard and keeps its feet.
+    frames(240);
+    EXPECT_EQ(hero->baseState, HeroCtrl::BaseState::Base);
+    EXPECT_TRUE(hero->Grounded());
+    EXPECT_TRUE(anim->enabled());
 }
 
 TEST_P(RagdollWorld, TheFlyKeyWithoutAFlightControllerLeavesTheHeroOnItsFeet) {
+    // A prefab a designer made without a flight controller.
+    hero->animCtrl.fly = {};
     const float y0 = heroObj->position().y;
     tapKey("z");
     frames(1);
