@@ -82,7 +82,9 @@ void HeroCtrl::describe(Describe<HeroCtrl>& d) {
     d.op("ApplyRotation", &HeroCtrl::ApplyRotation)
         .op("WallRun", &HeroCtrl::WallRun)
         .op("WallGround", &HeroCtrl::WallGround)
-        .op("JumpCoolDown", &HeroCtrl::StartJumpCoolDown);
+        .op("JumpCoolDown", &HeroCtrl::StartJumpCoolDown)
+        .op("JustHolster", &HeroCtrl::StartJustHolster)
+        .op("Shoot", &HeroCtrl::Shoot);
 }
 
 // ----- creation ----------------------------------------------------------------------------------
@@ -240,12 +242,11 @@ void HeroCtrl::physicsStep() {
         ApplyRotation(180);
 }
 
-// Climbing, swimming, flying, fighting with a drawn weapon and the ragdoll come with their own
-// handlers; until then those states hold the hero where the last handler left it.
+// Climbing, swimming, flying and the ragdoll come with their own handlers; until then those states
+// hold the hero where the last handler left it.
 void HeroCtrl::_Climb() {}
 void HeroCtrl::_Swim() {}
 void HeroCtrl::_Fly() {}
-void HeroCtrl::_Combat() {}
 void HeroCtrl::_PhysX() {}
 void HeroCtrl::CheckClimb() {}
 void HeroCtrl::DiveRotation(float) {}

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/input/TouchControls.h"
 #include "engine/input/TouchPad.h"
+#include "engine/physics/Collider.h"
 #include "engine/present/MeshRenderer.h"
 #include "game/hero/HeroCtrl.h"
 
@@ -13,10 +14,13 @@ using namespace engine;
 
 namespace {
 
-// A model may be built of several shapes; all of them show and hide together.
+// A model may be built of several shapes; all of them show and hide together. A weapon that is
+// not seen cannot strike either, so its hit colliders follow its shapes.
 void showModel(Object* o, bool shown) {
     if (!o) return;
     for (auto* r : o->getComponentsInChildren<MeshRenderer>(true)) r->setEnabled(shown);
+    for (auto* c : o->getComponentsInChildren<Collider>(true))
+        if (c->object().compareTag("Weapon")) c->setEnabled(shown);
 }
 void activate(Object* o, bool active) {
     if (o) o->setActive(active);
@@ -91,6 +95,25 @@ void HeroCtrl::BringWeaponToHand(bool changeState) {
         return;
     }
     if (changeState) baseState = BaseState::Combat;
+}
+
+// The holster asked for in combat: the zone shows the fist again and, for the rifle, the camera
+// goes back behind the hero and the reticle away.
+void HeroCtrl::PutWeaponAway() {
+    if (weaponState == WeaponState::Rifle) {
+        start(DrawHolster(0.9f, weapons.rifle_Holster, weapons.rifle_Hand));
+        SetAttackImages(punchTex);
+        setBool("Rifle", false);
+        baseState = BaseState::Base;
+        SetCamera(hero.get(), 1.8f, 1, 30);
+        activate(crossHair.get(), false);
+    } else if (weaponState == WeaponState::Sword) {
+        start(DrawHolster(0.1f, weapons.sword_Hand, false));
+        start(DrawHolster(0.1f, weapons.sword_Holster, true));
+        SetAttackImages(punchTex);
+        setBool("Sword", false);
+        baseState = BaseState::Base;
+    }
 }
 
 Routine HeroCtrl::DrawHolster(float sec, Ref<Object> on, Ref<Object> off) {
