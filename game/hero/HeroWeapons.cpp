@@ -14,11 +14,12 @@ using namespace engine;
 
 namespace {
 
-// A model may be built of several shapes; all of them show and hide together. A weapon that is
-// not seen cannot strike either, so its hit colliders follow its shapes.
-void showModel(Object* o, bool shown) {
+// A model may be built of several shapes; all of them show and hide together. The weapon in the
+// hand strikes only while it is seen; the copy on the back never does.
+void showModel(Object* o, bool shown, bool strikes = false) {
     if (!o) return;
     for (auto* r : o->getComponentsInChildren<MeshRenderer>(true)) r->setEnabled(shown);
+    if (!strikes) return;
     for (auto* c : o->getComponentsInChildren<Collider>(true))
         if (c->object().compareTag("Weapon")) c->setEnabled(shown);
 }
@@ -31,20 +32,20 @@ void activate(Object* o, bool active) {
 void HeroCtrl::ShowModelsFor(WeaponState s) {
     switch (s) {
         case WeaponState::None:
-            showModel(weapons.sword_Hand.get(), false);
+            showModel(weapons.sword_Hand.get(), false, true);
             showModel(weapons.sword_Holster.get(), false);
             activate(weapons.rifle_Hand.get(), false);
             activate(weapons.rifle_Holster.get(), false);
             break;
         case WeaponState::Sword:
-            showModel(weapons.sword_Hand.get(), false);
+            showModel(weapons.sword_Hand.get(), false, true);
             showModel(weapons.sword_Holster.get(), true);
             activate(weapons.rifle_Hand.get(), false);
             activate(weapons.rifle_Holster.get(), false);
             activate(crossHair.get(), false);
             break;
         case WeaponState::Rifle:
-            showModel(weapons.sword_Hand.get(), false);
+            showModel(weapons.sword_Hand.get(), false, true);
             showModel(weapons.sword_Holster.get(), false);
             activate(weapons.rifle_Hand.get(), false);
             activate(weapons.rifle_Holster.get(), true);
@@ -98,8 +99,13 @@ void HeroCtrl::BringWeaponToHand(bool changeState) {
 }
 
 // The holster asked for in combat: the zone shows the fist again and, for the rifle, the camera
-// goes back behind the hero and the reticle away.
+// goes back behind the hero and the reticle away. A swing or burst still asked for would otherwise
+// play on after the weapon is gone and turn into a punch on foot.
 void HeroCtrl::PutWeaponAway() {
+    if (weaponState == WeaponState::Rifle || weaponState == WeaponState::Sword) {
+        setBool("Attack1", false);
+        setBool("Attack2", false);
+    }
     if (weaponState == WeaponState::Rifle) {
         start(DrawHolster(0.9f, weapons.rifle_Holster, weapons.rifle_Hand));
         SetAttackImages(punchTex);
@@ -132,7 +138,7 @@ Routine HeroCtrl::DrawHolster(float sec, Ref<Object> on, Ref<Object> off) {
 Routine HeroCtrl::DrawHolster(float sec, Ref<Object> model, bool shown) {
     canDrawHolster = false;
     co_await wait(sec);
-    showModel(model.get(), shown);
+    showModel(model.get(), shown, model == weapons.sword_Hand);
     co_await wait(0.1f);
     canDrawHolster = true;
 }
