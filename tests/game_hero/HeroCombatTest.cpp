@@ -3,6 +3,8 @@
 #include "HeroTestWorld.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/input/TouchControls.h"
+#include "engine/input/TouchPad.h"
 #include "engine/physics/Collider.h"
 #include "engine/present/MeshRenderer.h"
 #include "game/cameras/SmoothFollow.h"
@@ -128,6 +130,35 @@ TEST_F(CombatYard, RifleCameraAndReticleGoAndComeBack) {
         EXPECT_FLOAT_EQ(follow->viewAngle, e->viewAngle);
         EXPECT_EQ(reticle->activeSelf(), e->reticle);
     }
+}
+
+TEST_F(CombatYard, TheAttackZoneShowsWhatAnAttackDoes) {
+    hero->batHitTex.name = "bat";
+    hero->shootTex.name = "shoot";
+    hero->punchTex.name = "punch";
+    engine::TouchPad* pad = world().find("Joystick")->getComponent<engine::TouchPad>();
+    auto images = [pad] {
+        const engine::TouchZone* z = pad->zone(engine::TouchControls::kAttackZone);
+        return z->pressedImage + "/" + z->releasedImage;
+    };
+    tapKey("c");
+    frames(framesFor(0.5f));
+    EXPECT_EQ(images(), "bat/bat");
+    tapKey("c");
+    frames(framesFor(0.5f));
+    EXPECT_EQ(images(), "punch/punch");
+
+    selectRifle();
+    tapKey("c");
+    frames(1);
+    EXPECT_EQ(images(), "shoot/shoot");
+    // Fire1 is muted from the screen while the rifle comes up.
+    EXPECT_FALSE(pad->zone(engine::TouchControls::kAttackZone)->reporting);
+    frames(framesFor(0.3f));
+    EXPECT_TRUE(pad->zone(engine::TouchControls::kAttackZone)->reporting);
+    tapKey("c");
+    frames(framesFor(1.2f));
+    EXPECT_EQ(images(), "punch/punch");
 }
 
 TEST_F(CombatYard, JustHolsterPutsTheRifleAwayAndLeavesCameraAndReticle) {
