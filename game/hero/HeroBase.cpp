@@ -142,33 +142,26 @@ void HeroCtrl::ClearSettledMoves() {
     }
 }
 
-// Each gait key switches its gait on, or back to the default gait when already in it.
+// Each gait key switches its gait on, or back to the default gait when already in it; the first
+// key pressed wins.
 void HeroCtrl::GaitToggles(bool byTag) {
-    auto in = [&](const char* name, const char* tag) { return byTag ? st.isTag(tag) : st.isName(name); };
-    if (doWalk) {
-        if (in("WalkTree.TreeW", "WalkTree")) {
-            setBool("Walking", false);
+    struct Gait {
+        bool HeroCtrl::*key;
+        const char* param;
+        const char* state;
+        const char* tag;
+    };
+    static constexpr Gait gaits[] = {{&HeroCtrl::doWalk, "Walking", "WalkTree.TreeW", "WalkTree"},
+                                     {&HeroCtrl::doSprint, "Sprinting", "SprintTree.TreeS", "SprintTree"},
+                                     {&HeroCtrl::doSneak, "Sneaking", "SneakTree.TreeSn", "SneakTree"}};
+    for (const Gait& g : gaits) {
+        if (!(this->*g.key)) continue;
+        if (byTag ? st.isTag(g.tag) : st.isName(g.state)) {
+            setBool(g.param, false);
         } else {
-            setBool("Walking", true);
-            setBool("Sneaking", false);
-            setBool("Sprinting", false);
+            for (const Gait& other : gaits) setBool(other.param, &other == &g);
         }
-    } else if (doSprint) {
-        if (in("SprintTree.TreeS", "SprintTree")) {
-            setBool("Sprinting", false);
-        } else {
-            setBool("Sprinting", true);
-            setBool("Walking", false);
-            setBool("Sneaking", false);
-        }
-    } else if (doSneak) {
-        if (in("SneakTree.TreeSn", "SneakTree")) {
-            setBool("Sneaking", false);
-        } else {
-            setBool("Sneaking", true);
-            setBool("Walking", false);
-            setBool("Sprinting", false);
-        }
+        return;
     }
 }
 

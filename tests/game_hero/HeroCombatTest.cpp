@@ -233,6 +233,24 @@ TEST_F(CombatYard, HolsteringGivesBackTheGroundHandler) {
     EXPECT_EQ(hero->weaponState, WS::Bow);
 }
 
+TEST_F(CombatYard, GaitKeysInCombatGoByTheTreesTags) {
+    tapKey("c");
+    frames(framesFor(0.5f));
+    tapKey("x");
+    frames(framesFor(0.3f));
+    EXPECT_TRUE(param("Walking"));
+    EXPECT_TRUE(anim->currentState(0).isName("SwordTree.SwordWalk"));
+    // The walk tree of the sword is not the ground's "WalkTree.TreeW", yet its tag takes the walk off.
+    tapKey("x");
+    frames(framesFor(0.3f));
+    EXPECT_FALSE(param("Walking"));
+    EXPECT_TRUE(anim->currentState(0).isName("SwordTree.SwordMove"));
+    tapKey("v");
+    frames(2);
+    EXPECT_TRUE(param("Sneaking"));
+    EXPECT_FALSE(param("Walking"));
+}
+
 // ----- swings -----------------------------------------------------------------------------------
 
 TEST_F(CombatYard, ATapSwingsOnceAndAHeldButtonChainsTheCombo) {
