@@ -18,8 +18,14 @@ using namespace engine;
 void HeroCtrl::_Combat() {
     // The touch controls were looked up by the physics step, which does not run without them.
     if (doCombat && canDrawHolster) {
-        if (weaponState == WeaponState::None) return;
-        PutWeaponAway();
+        // A scene may start the hero in Combat with nothing drawable in hand; the request still
+        // takes it back on foot rather than leave it there for good.
+        if (weaponState != WeaponState::Sword && weaponState != WeaponState::Rifle) {
+            baseState = BaseState::Base;
+            if (weaponState == WeaponState::None) return;
+        } else {
+            PutWeaponAway();
+        }
     }
 
     if (canEvade && !isDoubleTap) start(DoubleTap(doubleTapSpeed, 1));

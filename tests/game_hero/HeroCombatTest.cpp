@@ -251,6 +251,29 @@ TEST_F(CombatYard, GaitKeysInCombatGoByTheTreesTags) {
     EXPECT_FALSE(param("Walking"));
 }
 
+// A scene may put the hero in Combat with a selection that has nothing to draw.
+class CombatWithNothingDrawn : public CombatYard, public ::testing::WithParamInterface<WS> {};
+
+TEST_P(CombatWithNothingDrawn, TheDrawButtonStillGoesBackOnFoot) {
+    hero->weaponState = GetParam();
+    hero->baseState = BS::Combat;
+    frames(3);
+    EXPECT_EQ(hero->baseState, BS::Combat);
+    tapKey("c");
+    frames(2);
+    EXPECT_EQ(hero->baseState, BS::Base);
+    EXPECT_FALSE(param("Sword"));
+    EXPECT_FALSE(param("Rifle"));
+}
+
+std::string selectionName(const ::testing::TestParamInfo<WS>& i) {
+    static const char* const names[] = {"None", "Sword", "Bow", "Rifle", "Pistol"};
+    return names[static_cast<int>(i.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, CombatWithNothingDrawn, ::testing::Values(WS::None, WS::Bow, WS::Pistol),
+                         selectionName);
+
 // ----- swings -----------------------------------------------------------------------------------
 
 TEST_F(CombatYard, ATapSwingsOnceAndAHeldButtonChainsTheCombo) {
