@@ -102,23 +102,20 @@ void HeroCtrl::BringWeaponToHand(bool changeState) {
 // goes back behind the hero and the reticle away. A swing or burst still asked for would otherwise
 // play on after the weapon is gone and turn into a punch on foot.
 void HeroCtrl::PutWeaponAway() {
-    if (weaponState == WeaponState::Rifle || weaponState == WeaponState::Sword) {
-        setBool("Attack1", false);
-        setBool("Attack2", false);
-    }
+    if (weaponState != WeaponState::Rifle && weaponState != WeaponState::Sword) return;
+    setBool("Attack1", false);
+    setBool("Attack2", false);
+    SetAttackImages(punchTex);
+    baseState = BaseState::Base;
     if (weaponState == WeaponState::Rifle) {
         start(DrawHolster(0.9f, weapons.rifle_Holster, weapons.rifle_Hand));
-        SetAttackImages(punchTex);
         setBool("Rifle", false);
-        baseState = BaseState::Base;
         SetCamera(hero.get(), 1.8f, 1, 30);
         activate(crossHair.get(), false);
-    } else if (weaponState == WeaponState::Sword) {
+    } else {
         start(DrawHolster(0.1f, weapons.sword_Hand, false));
         start(DrawHolster(0.1f, weapons.sword_Holster, true));
-        SetAttackImages(punchTex);
         setBool("Sword", false);
-        baseState = BaseState::Base;
     }
 }
 
