@@ -35,7 +35,7 @@ void HeroCtrl::_Combat() {
 
     const float dt = world().time().deltaTime();
     if (grounded) {
-        // A drawn weapon leaves no ledge leap to wait for, so the jump asks nothing of the gate.
+        // Drawn, the jump skips the ground handler's jump gate and its ledge-leap test.
         if (doJumpDown && !st.isTag("Jump") && !st.isTag("Land")) {
             setBool("Jump", true);
             if (rb && hero) rb->setVelocity(hero->up() * jumpHeight);
