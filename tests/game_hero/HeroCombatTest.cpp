@@ -329,6 +329,29 @@ TEST_F(CombatYard, HeldFireShootsOncePerStepWhileShootPlays) {
     EXPECT_FLOAT_EQ(target->health, after);
 }
 
+TEST_F(CombatYard, HeldFireFlashesTwoThirdsOfTheTimeAndTheFlashGoesWithTheBurst) {
+    frames(framesFor(2.0f));
+    selectRifle();
+    tapKey("c");
+    frames(framesFor(0.5f));
+    holdButton("Fire1", true);
+    frames(framesFor(0.3f));
+    ASSERT_TRUE(inShootState());
+    int lit = 0;
+    const int n = framesFor(1.5f);
+    for (int i = 0; i < n; ++i) {
+        frames(1);
+        if (shown("Hero/RifleHand/Muzzle")) ++lit;
+    }
+    // On for 0.1 s of every 0.15 s, give or take a step at each edge.
+    EXPECT_GT(lit, n * 55 / 100);
+    EXPECT_LT(lit, n * 80 / 100);
+    holdButton("Fire1", false);
+    frames(framesFor(0.5f));
+    EXPECT_TRUE(anim->currentState(0).isTag("MoveTree"));
+    EXPECT_FALSE(shown("Hero/RifleHand/Muzzle"));
+}
+
 TEST_F(CombatYard, AShotAtAPlayerOnlyFlashesAndSounds) {
     // Past the muzzle's starting delay, so the first shot shows its flash.
     frames(framesFor(2.0f));
