@@ -91,47 +91,14 @@ void HeroCtrl::_Base() {
             setBool("Sneaking", false);
         }
 
-        // Each gait key switches its gait on, or back to the default gait when already in it.
-        if (doWalk) {
-            if (st.isName("WalkTree.TreeW")) {
-                setBool("Walking", false);
-            } else {
-                setBool("Walking", true);
-                setBool("Sneaking", false);
-                setBool("Sprinting", false);
-            }
-        } else if (doSprint) {
-            if (st.isName("SprintTree.TreeS")) {
-                setBool("Sprinting", false);
-            } else {
-                setBool("Sprinting", true);
-                setBool("Walking", false);
-                setBool("Sneaking", false);
-            }
-        } else if (doSneak) {
-            if (st.isName("SneakTree.TreeSn")) {
-                setBool("Sneaking", false);
-            } else {
-                setBool("Sneaking", true);
-                setBool("Walking", false);
-                setBool("Sprinting", false);
-            }
-        }
+        GaitToggles(false);
 
         Object* floor = groundHit.object.get();
         setBool("Balancing", floor && floor->layer() == kBalanceLayer);
 
-        if (getBool("CanLand")) {
-            groundTime = 0;
-        } else {
-            groundTime += dt;
-            if (groundTime >= 0.4f) setBool("CanLand", true);
-        }
+        LandingReadiness(dt);
     } else {
-        if (groundTime <= 0.3f) {
-            groundTime += dt;
-            setBool("CanLand", groundTime >= 0.2f);
-        }
+        AirLandingTimer(dt);
         if (canRotate) TurnStep();
         WallRun();
         if (jumpOffNext) {
@@ -159,6 +126,11 @@ void HeroCtrl::_Base() {
         setBool("Attack1", false);
     if ((st.isName("KickCombo.Kick1") && st.normalizedTime > 0.7f && !doAtk2) || st.isName("KickCombo.Kick2"))
         setBool("Attack2", false);
+    ClearSettledMoves();
+}
+
+// An evasion the animator has taken up, or a wall run that ended on the ground, is not asked for again.
+void HeroCtrl::ClearSettledMoves() {
     if (st.isTag("Evade")) {
         setBool("Evade_F", false);
         setBool("Evade_B", false);
@@ -169,6 +141,45 @@ void HeroCtrl::_Base() {
         setBool("WallRunL", false);
         setBool("WallRunR", false);
         setBool("WallRunUp", false);
+    }
+}
+
+// Each gait key switches its gait on, or back to the default gait when already in it; the first
+// key pressed wins.
+void HeroCtrl::GaitToggles(bool byTag) {
+    struct Gait {
+        bool HeroCtrl::*key;
+        const char* param;
+        const char* state;
+        const char* tag;
+    };
+    static constexpr Gait gaits[] = {{&HeroCtrl::doWalk, "Walking", "WalkTree.TreeW", "WalkTree"},
+                                     {&HeroCtrl::doSprint, "Sprinting", "SprintTree.TreeS", "SprintTree"},
+                                     {&HeroCtrl::doSneak, "Sneaking", "SneakTree.TreeSn", "SneakTree"}};
+    for (const Gait& g : gaits) {
+        if (!(this->*g.key)) continue;
+        if (byTag ? st.isTag(g.tag) : st.isName(g.state)) {
+            setBool(g.param, false);
+        } else {
+            for (const Gait& other : gaits) setBool(other.param, &other == &g);
+        }
+        return;
+    }
+}
+
+void HeroCtrl::LandingReadiness(float dt) {
+    if (getBool("CanLand")) {
+        groundTime = 0;
+    } else {
+        groundTime += dt;
+        if (groundTime >= 0.4f) setBool("CanLand", true);
+    }
+}
+
+void HeroCtrl::AirLandingTimer(float dt) {
+    if (groundTime <= 0.3f) {
+        groundTime += dt;
+        setBool("CanLand", groundTime >= 0.2f);
     }
 }
 

@@ -82,7 +82,9 @@ void HeroCtrl::describe(Describe<HeroCtrl>& d) {
     d.op("ApplyRotation", &HeroCtrl::ApplyRotation)
         .op("WallRun", &HeroCtrl::WallRun)
         .op("WallGround", &HeroCtrl::WallGround)
-        .op("JumpCoolDown", &HeroCtrl::StartJumpCoolDown);
+        .op("JumpCoolDown", &HeroCtrl::StartJumpCoolDown)
+        .op("JustHolster", &HeroCtrl::StartJustHolster)
+        .op("Shoot", &HeroCtrl::Shoot);
 }
 
 // ----- creation ----------------------------------------------------------------------------------
@@ -241,10 +243,9 @@ void HeroCtrl::physicsStep() {
         ApplyRotation(180);
 }
 
-// Climbing, swimming, flying and fighting with a drawn weapon come with their own handlers; until
-// then those states hold the hero where the last handler left it.
+// Climbing comes with its own handler; until then that state holds the hero where the last
+// handler left it.
 void HeroCtrl::_Climb() {}
-void HeroCtrl::_Combat() {}
 void HeroCtrl::CheckClimb() {}
 
 // ----- facing, turning, camera -------------------------------------------------------------------

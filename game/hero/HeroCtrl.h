@@ -249,6 +249,11 @@ public:
     void WallGround();
     engine::Routine DrawHolster(float sec, engine::Ref<engine::MeshRenderer> on, bool activate);
     engine::Routine DrawHolster(float sec, engine::Ref<engine::Object> model, bool shown);
+    // Puts a drawn weapon away without touching the attack zone, camera or reticle: every change
+    // into climbing, swimming, flying or the ragdoll starts it.
+    engine::Routine JustHolster();
+    void StartJustHolster() { start(JustHolster()); }
+    void Shoot();
     engine::Routine JumpCoolDown(float sec);
     void StartJumpCoolDown(float sec) { start(JumpCoolDown(sec)); }
 
@@ -283,11 +288,20 @@ private:
     // Weapon models per selection, as the cycle leaves them.
     void ShowModelsFor(WeaponState s);
     void SetAttackImages(const engine::AssetRef<engine::UiTexture>& tex);
+    void PutWeaponAway();
+    void ShowMuzzle(bool on);
+
+    // Shared by the ground and combat handlers: the gait keys (tested on state names on foot, on
+    // tags in combat, where each weapon has its own trees), landing readiness on the ground and the
+    // landing timer in the air.
+    void GaitToggles(bool byTag);
+    void LandingReadiness(float dt);
+    void AirLandingTimer(float dt);
+    void ClearSettledMoves();
     ThirdPersonController* controller() const;
 
     engine::Routine NextWeapon();
     engine::Routine DrawHolster(float sec, engine::Ref<engine::Object> on, engine::Ref<engine::Object> off);
-    engine::Routine JustHolster();
     engine::Routine DoubleTap(float tapSpeed, float coolDown);
     engine::Routine DoubleForward(float dTapSpeed, float coolDown);
     engine::Routine DoubleBack(float dTapSpeed, float coolDown);

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/input/TouchControls.h"
 #include "engine/input/TouchPad.h"
+#include "engine/physics/Collider.h"
 #include "engine/present/MeshRenderer.h"
 #include "game/hero/HeroCtrl.h"
 
@@ -13,10 +14,14 @@ using namespace engine;
 
 namespace {
 
-// A model may be built of several shapes; all of them show and hide together.
-void showModel(Object* o, bool shown) {
+// A model may be built of several shapes; all of them show and hide together. The weapon in the
+// hand strikes only while it is seen; the copy on the back never does.
+void showModel(Object* o, bool shown, bool strikes = false) {
     if (!o) return;
     for (auto* r : o->getComponentsInChildren<MeshRenderer>(true)) r->setEnabled(shown);
+    if (!strikes) return;
+    for (auto* c : o->getComponentsInChildren<Collider>(true))
+        if (c->object().compareTag("Weapon")) c->setEnabled(shown);
 }
 void activate(Object* o, bool active) {
     if (o) o->setActive(active);
@@ -27,20 +32,20 @@ void activate(Object* o, bool active) {
 void HeroCtrl::ShowModelsFor(WeaponState s) {
     switch (s) {
         case WeaponState::None:
-            showModel(weapons.sword_Hand.get(), false);
+            showModel(weapons.sword_Hand.get(), false, true);
             showModel(weapons.sword_Holster.get(), false);
             activate(weapons.rifle_Hand.get(), false);
             activate(weapons.rifle_Holster.get(), false);
             break;
         case WeaponState::Sword:
-            showModel(weapons.sword_Hand.get(), false);
+            showModel(weapons.sword_Hand.get(), false, true);
             showModel(weapons.sword_Holster.get(), true);
             activate(weapons.rifle_Hand.get(), false);
             activate(weapons.rifle_Holster.get(), false);
             activate(crossHair.get(), false);
             break;
         case WeaponState::Rifle:
-            showModel(weapons.sword_Hand.get(), false);
+            showModel(weapons.sword_Hand.get(), false, true);
             showModel(weapons.sword_Holster.get(), false);
             activate(weapons.rifle_Hand.get(), false);
             activate(weapons.rifle_Holster.get(), true);
@@ -93,6 +98,27 @@ void HeroCtrl::BringWeaponToHand(bool changeState) {
     if (changeState) baseState = BaseState::Combat;
 }
 
+// The holster asked for in combat: the zone shows the fist again and, for the rifle, the camera
+// goes back behind the hero and the reticle away. A swing or burst still asked for would otherwise
+// play on after the weapon is gone and turn into a punch on foot.
+void HeroCtrl::PutWeaponAway() {
+    if (weaponState != WeaponState::Rifle && weaponState != WeaponState::Sword) return;
+    setBool("Attack1", false);
+    setBool("Attack2", false);
+    SetAttackImages(punchTex);
+    baseState = BaseState::Base;
+    if (weaponState == WeaponState::Rifle) {
+        start(DrawHolster(0.9f, weapons.rifle_Holster, weapons.rifle_Hand));
+        setBool("Rifle", false);
+        SetCamera(hero.get(), 1.8f, 1, 30);
+        activate(crossHair.get(), false);
+    } else {
+        start(DrawHolster(0.1f, weapons.sword_Hand, false));
+        start(DrawHolster(0.1f, weapons.sword_Holster, true));
+        setBool("Sword", false);
+    }
+}
+
 Routine HeroCtrl::DrawHolster(float sec, Ref<Object> on, Ref<Object> off) {
     canDrawHolster = false;
     if (joystick) joystick->setZoneReporting(TouchControls::kAttackZone, false);
@@ -109,7 +135,7 @@ Routine HeroCtrl::DrawHolster(float sec, Ref<Object> on, Ref<Object> off) {
 Routine HeroCtrl::DrawHolster(float sec, Ref<Object> model, bool shown) {
     canDrawHolster = false;
     co_await wait(sec);
-    showModel(model.get(), shown);
+    showModel(model.get(), shown, model == weapons.sword_Hand);
     co_await wait(0.1f);
     canDrawHolster = true;
 }

@@ -19,8 +19,8 @@ void HeroWorld::SetUp() {
     // The test controller lives with the tests; the engine's own data stays where it is.
     world().env().dataDir = HERO_TEST_DATA;
     physics(world());
-    world().scenes().registerScene("HeroYard", std::string(HERO_TEST_DATA) + "/scenes/HeroYard.json");
-    ASSERT_TRUE(world().scenes().loadNow("HeroYard")) << world().scenes().lastErrors().joined();
+    world().scenes().registerScene(sceneName, std::string(HERO_TEST_DATA) + "/scenes/" + sceneName + ".json");
+    ASSERT_TRUE(world().scenes().loadNow(sceneName)) << world().scenes().lastErrors().joined();
     heroObj = world().find("Hero");
     ASSERT_NE(heroObj, nullptr);
     hero = heroObj->getComponent<game::HeroCtrl>();

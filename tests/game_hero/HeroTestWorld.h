@@ -35,6 +35,9 @@ protected:
     float heroYaw() const;
     bool param(const char* name) const { return anim->getBool(name); }
 
+    // A fixture for other gear sets this before SetUp runs; scenes live in data/scenes.
+    std::string sceneName = "HeroYard";
+
     std::unique_ptr<app::Runtime> rt;
     engine::Object* heroObj = nullptr;
     game::HeroCtrl* hero = nullptr;
