@@ -234,20 +234,21 @@ void HeroCtrl::physicsStep() {
         }
     }
 
+    // A climbing hero keeps the heading of what it holds: easing it towards the camera would turn
+    // its back to the wall on the way down and skew every correction made along its own axes.
+    if (baseState == BaseState::Climb) return;
     if (v > 0 || doAtk1 || doAtk1Down)
         ApplyRotation(0);
     else if (v < -0.1f)
         ApplyRotation(180);
 }
 
-// Climbing, swimming, flying, fighting with a drawn weapon and the ragdoll come with their own
-// handlers; until then those states hold the hero where the last handler left it.
-void HeroCtrl::_Climb() {}
+// Swimming, flying, fighting with a drawn weapon and the ragdoll come with their own handlers;
+// until then those states hold the hero where the last handler left it.
 void HeroCtrl::_Swim() {}
 void HeroCtrl::_Fly() {}
 void HeroCtrl::_Combat() {}
 void HeroCtrl::_PhysX() {}
-void HeroCtrl::CheckClimb() {}
 void HeroCtrl::DiveRotation(float) {}
 
 // ----- facing, turning, camera -------------------------------------------------------------------
