@@ -1,21 +1,11 @@
 // The hero climbing, on the real hero prefab with the real climbing controller, in a small yard:
 // a probe target the tests move, rename and turn, a wall whose top edge turns a corner, and a tower
 // with a climbing wall. One frame is exactly one physics step.
-#include "app/Runtime.h"
-#include "engine/anim/Animator.h"
-#include "engine/core/Object.h"
-#include "engine/core/Scene.h"
-#include "engine/core/World.h"
-#include "engine/input/InputModule.h"
-#include "engine/physics/PhysicsComponents.h"
-#include "engine/physics/PhysicsModule.h"
-#include "engine/physics/Rigidbody.h"
-#include "game/hero/HeroCtrl.h"
+#include "HeroTestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 
 namespace {
@@ -31,49 +21,17 @@ constexpr float kProbeRadius = 0.4f;  // climbCheckRadius
 // The targets' colliders hang 0.01 to 0.11 below their origin (the edge).
 constexpr float kColliderTop = 0.01f, kColliderBottom = 0.11f;
 
-class ClimbWorld : public ::testing::Test {
+class ClimbWorld : public hero_test::HeroWorld {
 protected:
     void SetUp() override {
-        registerPhysicsComponents();
-        app::Options opts;
-        opts.headless = true;
-        opts.prefs = ::testing::TempDir() + "climb_tests.prefs.json";
-        rt = std::make_unique<app::Runtime>(opts);
-        std::string err;
-        ASSERT_TRUE(rt->init(err)) << err;
-        physics(world());
-        world().scenes().registerScene("ClimbYard", std::string(HERO_TEST_DATA) + "/scenes/ClimbYard.json");
-        ASSERT_TRUE(world().scenes().loadNow("ClimbYard")) << world().scenes().lastErrors().joined();
-        heroObj = world().find("Hero");
-        ASSERT_NE(heroObj, nullptr);
-        hero = heroObj->getComponent<HeroCtrl>();
-        anim = heroObj->getComponent<Animator>();
-        body = heroObj->getComponent<Rigidbody>();
+        open("ClimbYard", false);
+        if (HasFatalFailure()) return;
         probe = world().find("Probe");
-        ASSERT_TRUE(hero && anim && body && probe);
+        ASSERT_NE(probe, nullptr);
         probeTarget = probe->child(0);
         ASSERT_NE(probeTarget, nullptr);
-        frames(5);
     }
-    void TearDown() override { rt.reset(); }
 
-    World& world() { return rt->world(); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world().frame(world().time().fixedDeltaTime());
-    }
-    void axis(const std::string& name, float value) {
-        std::string err;
-        ASSERT_TRUE(input(world()).setAxis(name, value, err)) << err;
-    }
-    void tapKey(const std::string& key) {
-        std::string err;
-        ASSERT_TRUE(input(world()).tapKey(key, err)) << err;
-    }
-    void place(const Vec3& feet, float yaw = 0) {
-        heroObj->setRotation(fromEuler(Vec3(0, yaw, 0)));
-        body->setPosition(feet);
-        body->setVelocity(Vec3(0));
-    }
     // The climb key with the stick at v, for one step.
     void climbKey(float v) {
         axis("Vertical", v);
@@ -94,8 +52,7 @@ protected:
         return h ? h->child(0) : nullptr;
     }
     Vec3 local(const Object& t) const { return t.inverseTransformPoint(heroObj->position()); }
-    float yaw() const { return toEuler(heroObj->rotation()).y; }
-    bool param(const char* name) const { return anim->getBool(name); }
+    float yaw() const { return heroYaw(); }
 
     // Grabs the wall's edge from the floor at x and waits until the hero hangs still.
     void hangOnWall(float x) {
@@ -111,11 +68,6 @@ protected:
         ASSERT_TRUE(anim->currentState(0).isName("Hang.Hang")) << anim->currentState(0).fullName;
     }
 
-    std::unique_ptr<app::Runtime> rt;
-    Object* heroObj = nullptr;
-    HeroCtrl* hero = nullptr;
-    Animator* anim = nullptr;
-    Rigidbody* body = nullptr;
     Object* probe = nullptr;
     Object* probeTarget = nullptr;
 };
@@ -373,6 +325,18 @@ TEST_F(ClimbWorld, PastTheEndOfTheEdgeTheHeroLetsGo) {
     EXPECT_NEAR(yaw(), 0, 0.01);
     frames(60);
     EXPECT_NEAR(heroObj->position().y, 0, 0.05);  // dropped to the floor
+}
+
+TEST_F(ClimbWorld, TheJumpKeyLetsGo) {
+    hangOnWall(30);
+    tapKey("space");
+    frames(1);
+    EXPECT_EQ(hero->climbState, ClimbState::None);
+    frames(1);
+    EXPECT_EQ(hero->baseState, BaseState::Base);
+    EXPECT_FALSE(body->isKinematic);
+    frames(60);
+    EXPECT_NEAR(heroObj->position().y, 0, 0.05);
 }
 
 struct MatchCase {
