@@ -6,6 +6,7 @@
 // edge (or on the top of its wall), its forward axis points into the face, its local y measures the
 // height below the edge and its local x runs along the edge, scaled so that ±0.5 are its ends.
 #include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -84,6 +85,13 @@ void HeroCtrl::CheckClimb() {
                                             climbCheckDistance, opts);
     if (!hit || !hit->object) return;
     Object& target = *hit->object;
+    // Everything the hero does on a hold is measured in the hold's own units; one squashed flat
+    // would send it to infinity.
+    const Vec3 size = target.lossyScale();
+    if (std::fabs(size.x) < 1e-4f || std::fabs(size.y) < 1e-4f || std::fabs(size.z) < 1e-4f) {
+        log::warn("climb target \"{}\" is scaled to nothing along an axis; it cannot be held", target.path());
+        return;
+    }
     if (angleBetween(target.right(), self.right()) > 60.0f) return;
 
     if (&target != curT.get()) {

@@ -216,6 +216,20 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"Crate", true, false, ClimbState::None, false, false},
                       NameCase{"climbobject", false, false, ClimbState::None, false, false}));
 
+TEST_F(ClimbWorld, AHoldScaledToNothingIsNotHeld) {
+    // Its collider keeps its old shape until refreshed, so the probe still meets it.
+    probeTarget->setLocalScale(Vec3(0, 1, 1));
+    setProbe(Vec3(0), true, 0.5f, 20);
+    place(Vec3(0));
+    climbKey(1);
+    EXPECT_EQ(hero->climbState, ClimbState::None);
+    EXPECT_EQ(hero->baseState, BaseState::Base);
+    EXPECT_FALSE(body->isKinematic);
+    EXPECT_NEAR(yaw(), 0, 0.01);
+    frames(10);
+    EXPECT_TRUE(std::isfinite(heroObj->position().x) && std::isfinite(heroObj->position().y));
+}
+
 // ----- moving onto the hold ----------------------------------------------------------------------
 
 struct StartCase {
