@@ -133,7 +133,11 @@ void HeroCtrl::CheckClimb() {
 // The probe found a hold while on foot: hand the animator to the climbing controller.
 void HeroCtrl::EnterClimb() {
     if (climbState == ClimbState::None || !animCtrl.climb || !a) return;
+    // The swap restarts every parameter; the start variant the probe drew is meant for this
+    // controller.
+    const int variant = a->getInt("RandomM");
     a->setController(animCtrl.climb.ptr);
+    setInt("RandomM", variant);
     start(JustHolster());
     baseState = BaseState::Climb;
 }

@@ -258,6 +258,28 @@ INSTANTIATE_TEST_SUITE_P(ClimbTo, ClimbStart,
                                            StartCase{false, 1.5f, "ClimbDown"},
                                            StartCase{false, 0.8f, "ClimbDownShort"}));
 
+TEST_F(ClimbWorld, ALongReachUpPlaysTheStartVariantTheProbeDrew) {
+    const char* variants[] = {"Start.JumpGrab", "Start.LeapGrab", "Start.SpringGrab"};
+    bool seen[3] = {false, false, false};
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        setProbe(Vec3(0), true, 1.5f);
+        place(Vec3(0));
+        climbKey(1);
+        ASSERT_EQ(hero->baseState, BaseState::Climb);
+        frames(2);
+        const int v = anim->getInt("RandomM");
+        ASSERT_TRUE(v >= 0 && v <= 2) << v;
+        EXPECT_TRUE(anim->currentState(0).isName(variants[v])) << anim->currentState(0).fullName;
+        seen[v] = true;
+        tapKey("space");
+        for (int i = 0; i < 100 && !(hero->baseState == BaseState::Base && hero->Grounded()); ++i) frames(1);
+        ASSERT_EQ(hero->baseState, BaseState::Base);
+        frames(20);
+    }
+    EXPECT_GE(seen[0] + seen[1] + seen[2], 2);
+}
+
 TEST_F(ClimbWorld, TheHeroWaitsOutThePreparationThenHangsFromTheEdge) {
     Object* edge = target("WallEdge");
     ASSERT_NE(edge, nullptr);
