@@ -52,11 +52,7 @@ void HeroCtrl::_Base() {
     } else if (doClimb) {
         if (!canClimb) return;
         CheckClimb();
-        if (climbState != ClimbState::None && animCtrl.climb) {
-            a->setController(animCtrl.climb.ptr);
-            start(JustHolster());
-            baseState = BaseState::Climb;
-        }
+        EnterClimb();
     }
 
     // 2. Evasion watcher.

@@ -237,16 +237,14 @@ void HeroCtrl::physicsStep() {
         }
     }
 
+    // A climbing hero keeps the heading of what it holds: easing it towards the camera would turn
+    // its back to the wall on the way down and skew every correction made along its own axes.
+    if (baseState == BaseState::Climb) return;
     if (v > 0 || doAtk1 || doAtk1Down)
         ApplyRotation(0);
     else if (v < -0.1f)
         ApplyRotation(180);
 }
-
-// Climbing comes with its own handler; until then that state holds the hero where the last
-// handler left it.
-void HeroCtrl::_Climb() {}
-void HeroCtrl::CheckClimb() {}
 
 // ----- facing, turning, camera -------------------------------------------------------------------
 

@@ -182,6 +182,19 @@ private:
     float cornerReach = 0.4f;
 
 public:
+    // Read-only views of the climbing state, for tests and tools.
+    struct ClimbView {
+        const engine::Object* target = nullptr;
+        engine::Vec3 nextPoint{0, 0, 0};
+        bool reset = false, isTop = false, isOverhang = false;
+        bool climbUp = false, climbLong = false, isClimb = false;
+        float cornerReach = 0;
+    };
+    ClimbView climbView() const {
+        return {curT.get(), nextPoint, reset, isTop, isOverhang, climbUp, climbLong, isClimb, cornerReach};
+    }
+    float climbReach() const { return cacheDist; }
+
     bool canSwim = true;
     float swimSpeed = 2.5f;
     float diveRotSpeed = 1;
@@ -282,7 +295,16 @@ private:
     void TurnStep();
     void BringWeaponToHand(bool changeState);
     void StartRagdoll();
+    // Climbing (HeroClimb.cpp).
     void CheckClimb();
+    void EnterClimb();
+    void ClimbTo();
+    void PullUp();
+    void CornerLerp(float speed);
+    void WallClimb();
+    void EdgeClimb();
+    void MatchP(float dist, float desiredDist, const engine::Vec3& positive, const engine::Vec3& negative);
+    void ExitClimb();
     void DiveRotation(float rotSpeed);
 
     // Weapon models per selection, as the cycle leaves them.

@@ -8,7 +8,9 @@ namespace hero_test {
 
 using namespace engine;
 
-void HeroWorld::SetUp() {
+void HeroWorld::SetUp() { open(sceneName, true); }
+
+void HeroWorld::open(const std::string& scene, bool testAssets) {
     registerPhysicsComponents();
     app::Options opts;
     opts.headless = true;
@@ -17,10 +19,10 @@ void HeroWorld::SetUp() {
     std::string err;
     ASSERT_TRUE(rt->init(err)) << err;
     // The test controller lives with the tests; the engine's own data stays where it is.
-    world().env().dataDir = HERO_TEST_DATA;
+    if (testAssets) world().env().dataDir = HERO_TEST_DATA;
     physics(world());
-    world().scenes().registerScene(sceneName, std::string(HERO_TEST_DATA) + "/scenes/" + sceneName + ".json");
-    ASSERT_TRUE(world().scenes().loadNow(sceneName)) << world().scenes().lastErrors().joined();
+    world().scenes().registerScene(scene, std::string(HERO_TEST_DATA) + "/scenes/" + scene + ".json");
+    ASSERT_TRUE(world().scenes().loadNow(scene)) << world().scenes().lastErrors().joined();
     heroObj = world().find("Hero");
     ASSERT_NE(heroObj, nullptr);
     hero = heroObj->getComponent<game::HeroCtrl>();

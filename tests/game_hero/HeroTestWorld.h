@@ -21,6 +21,9 @@ class HeroWorld : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Starts a runtime on a scene of the tests' own folder. With testAssets the animation
+    // controllers come from there too (the small test controller); without, the game's own.
+    void open(const std::string& scene, bool testAssets);
 
     engine::World& world() { return rt->world(); }
     void frames(int n);
