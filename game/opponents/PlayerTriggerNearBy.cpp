@@ -30,7 +30,8 @@ void PlayerTriggerNearBy::setPointing(bool on) {
 
 void PlayerTriggerNearBy::triggerEnter(Component& other) {
     FightingScript* guard = eController.get();
-    if (!guard || !other.object().compareTag("Player") || guard->startAttack) return;
+    // A fallen guard keeps its zone (the ragdoll leaves it a trigger) but points at nobody.
+    if (!guard || !other.object().compareTag("Player") || guard->startAttack || guard->die) return;
     log::info("{}: the player walked into {}'s warning zone", object().path(), guard->object().name());
     PatrolPath* patrol = guard->splineObj.get();
     if (canPoint) {

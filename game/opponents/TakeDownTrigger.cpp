@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
 #include "game/mission/ScriptManager.h"
+#include "game/opponents/FightingScript.h"
 #include "game/opponents/TakeDownAttack.h"
 
 namespace game {
@@ -44,6 +45,8 @@ bool TakeDownTrigger::isPlayer(const Object& o) {
 void TakeDownTrigger::triggerEnter(Component& other) {
     TakeDownAttack* button = takeDown.get();
     if (!button || !police || isTriggered || !isPlayer(other.object())) return;
+    // An enemy the player has already beaten down is no takedown: the button would tackle a ragdoll.
+    if (auto* fighter = police->getComponent<FightingScript>(); fighter && fighter->die) return;
     btnTackle->setActive(true);
     // The button's image went off with the last takedown; a zone offering it brings it back, so one
     // button serves every takedown of a level.
