@@ -21,7 +21,6 @@ void AlertPoliceOnPrionerDie::describe(Describe<AlertPoliceOnPrionerDie>& d) {
 }
 
 void AlertPoliceOnPrionerDie::AlertPolice() {
-    // 1.
     Object* target = player.get();
     if (!target)
         if (Object* gm = GM.get())
@@ -29,7 +28,6 @@ void AlertPoliceOnPrionerDie::AlertPolice() {
     auto* cop = police ? police->getComponent<FightingScript>() : nullptr;
     if (cop && target) sendOnErrand(*cop, *target);
     else log::warn("{}: the alert reaches nobody (no policeman with a FightingScript, or no player)", object().path());
-    // 2.
     if (canStart) {
         log::info("{}: the alert starts the scene {}", object().path(), cutSceneObj ? cutSceneObj->path() : std::string("(none)"));
         start(CutSceneStarts());

@@ -31,9 +31,7 @@ void PlayerActions::ThrowCan() {
         return;
     }
     thrown_ = true;
-    // 1.
     if (Animator* a = anim.get(); a && !animName.empty()) a->setTrigger(animName);
-    // 2.
     start(WaitBeforeTrigger());
 }
 
@@ -45,14 +43,11 @@ Routine PlayerActions::WaitBeforeTrigger() {
 void PlayerActions::Throw() {
     Object* can = actionObject.get();
     if (!can) return;
-    // 1.
     can->setParent(nullptr, true);
-    // 2.
     if (auto* box = can->getComponent<BoxCollider>()) {
         box->isTrigger = false;
         box->setEnabled(true);
     }
-    // 3., 4.
     if (auto* body = can->getComponent<Rigidbody>()) {
         body->isKinematic = false;
         body->useGravity = true;
@@ -60,12 +55,10 @@ void PlayerActions::Throw() {
     } else {
         log::warn("{}: the can {} has no Rigidbody; it stays in the air", object().path(), can->path());
     }
-    // 5.
     auto* guard = affectiveObject ? affectiveObject->getComponent<FightingScript>() : nullptr;
     if (guard) sendOnErrand(*guard, *can);
     else log::warn("{}: nobody hears the can (affectiveObject has no FightingScript)", object().path());
     log::info("{}: threw {}", object().path(), can->name());
-    // 6.
     if (Object* b = btnAction.get()) b->setActive(false);
 }
 

@@ -34,26 +34,20 @@ void TakeDownAttack::TackleAttack() {
         log::warn("{}: pressed with no takedown on offer (no zone, enemy or player handed over)", object().path());
         return;
     }
-    // 1.
     if (auto* img = object().getComponent<Image>()) img->setEnabled(false);
-    // 2. Its patrol and agent go still with it, or the tackled body would slide on along its path.
+    // Its patrol and agent stop with its fighting, or the tackled body would slide on along its path.
     if (auto* fighter = enemy->getComponent<FightingScript>()) {
         fighter->setEnabled(false);
         if (PatrolPath* patrol = fighter->splineObj.get()) patrol->Stop();
     }
     if (auto* agent = enemy->getComponent<NavMeshAgent>()) agent->stop();
-    // 3.
     zone->isTriggered = true;
-    // 4.
     if (Object* at = nearPos.get()) p->setPosition(at->position());
-    // 5.
     Vec3 to = enemy->position() - p->position();
     to.y = 0;
     if (glm::dot(to, to) > 1e-8f) p->setForward(glm::normalize(to));
-    // 6.
     if (auto* a = p->getComponent<Animator>()) a->setTrigger("tackle");
     if (auto* a = enemy->getComponent<Animator>()) a->setTrigger("tackled");
-    // 7.
     log::info("{}: takedown of {}", object().path(), enemy->name());
     start(WaitForKilled(enemy, zone, canDie, objectToOpen));
 }
