@@ -165,6 +165,25 @@ void AnimModule::addConsoleCommands(Console& console) {
         }
         return err = "anim." + what + " is not known (state, tag, time, bool, float, int)", false;
     });
+    // "anim.setbool PATH NAME true|false": what a scene's own set-up would leave in an animator (a held
+    // player's "grabbed"), for scripts that start from that state.
+    console.addCommand("anim.setbool", [](Console& c, const std::string& args, std::string& err) {
+        const std::string line = trim(args);
+        const size_t valueAt = line.rfind(' ');
+        const std::string value = valueAt == std::string::npos ? "" : line.substr(valueAt + 1);
+        const std::string head = valueAt == std::string::npos ? "" : trim(line.substr(0, valueAt));
+        const size_t nameAt = head.rfind(' ');
+        if (nameAt == std::string::npos || (value != "true" && value != "false"))
+            return err = "anim.setbool wants PATH NAME true|false", false;
+        const std::string path = trim(head.substr(0, nameAt)), name = head.substr(nameAt + 1);
+        Object* o = c.resolveObject(path, err);
+        if (!o) return false;
+        auto* a = o->getComponent<Animator>();
+        if (!a) return err = "\"" + path + "\" has no Animator", false;
+        if (!a->hasParameter(name)) return err = "no animator parameter \"" + name + "\"", false;
+        a->setBool(name, value == "true");
+        return true;
+    });
 }
 
 }  // namespace engine

@@ -204,34 +204,32 @@ void PhysicsModule::makeJoints() {
 
 // ----- the step -----------------------------------------------------------------------------------
 
-void PhysicsModule::syncBeforeStep() {
-    for (auto* rb : bodies_) {
-        BodyDesc want = rb->wanted();
-        BodyDesc& had = rb->applied_;
-        const BodyId id = rb->id_;
-        if (want.isKinematic != had.isKinematic) world_.setKinematic(id, want.isKinematic);
-        if (want.mass != had.mass) world_.setMass(id, want.mass);
-        if (want.useGravity != had.useGravity) world_.setUseGravity(id, want.useGravity);
-        if (want.drag != had.drag) world_.setDrag(id, want.drag);
-        if (want.angularDrag != had.angularDrag) world_.setAngularDrag(id, want.angularDrag);
-        if (!(want.freezeRotation == had.freezeRotation)) world_.setFreezeRotation(id, want.freezeRotation);
-        if (!(want.freezePosition == had.freezePosition)) world_.setFreezePosition(id, want.freezePosition);
-        had.isKinematic = want.isKinematic, had.mass = want.mass, had.useGravity = want.useGravity;
-        had.drag = want.drag, had.angularDrag = want.angularDrag;
-        had.freezeRotation = want.freezeRotation, had.freezePosition = want.freezePosition;
-        if (rb->hasPendingVelocity_) {
-            if (!want.isKinematic) world_.setVelocity(id, rb->pendingVelocity_);
-            rb->hasPendingVelocity_ = false;
-        }
+void PhysicsModule::syncBody(Rigidbody& rb) {
+    BodyDesc want = rb.wanted();
+    BodyDesc& had = rb.applied_;
+    const BodyId id = rb.id_;
+    if (want.isKinematic != had.isKinematic) world_.setKinematic(id, want.isKinematic);
+    if (want.mass != had.mass) world_.setMass(id, want.mass);
+    if (want.useGravity != had.useGravity) world_.setUseGravity(id, want.useGravity);
+    if (want.drag != had.drag) world_.setDrag(id, want.drag);
+    if (want.angularDrag != had.angularDrag) world_.setAngularDrag(id, want.angularDrag);
+    if (!(want.freezeRotation == had.freezeRotation)) world_.setFreezeRotation(id, want.freezeRotation);
+    if (!(want.freezePosition == had.freezePosition)) world_.setFreezePosition(id, want.freezePosition);
+    had.isKinematic = want.isKinematic, had.mass = want.mass, had.useGravity = want.useGravity;
+    had.drag = want.drag, had.angularDrag = want.angularDrag;
+    had.freezeRotation = want.freezeRotation, had.freezePosition = want.freezePosition;
 
-        const Pose now = poseOf(rb->object());
-        if (samePose(now, rb->lastPose_)) continue;
-        if (want.isKinematic)
-            world_.moveKinematic(id, now.position, now.rotation);
-        else
-            world_.setBodyPose(id, now.position, now.rotation);
-        rb->lastPose_ = now;
-    }
+    const Pose now = poseOf(rb.object());
+    if (samePose(now, rb.lastPose_)) return;
+    if (want.isKinematic)
+        world_.moveKinematic(id, now.position, now.rotation);
+    else
+        world_.setBodyPose(id, now.position, now.rotation);
+    rb.lastPose_ = now;
+}
+
+void PhysicsModule::syncBeforeStep() {
+    for (auto* rb : bodies_) syncBody(*rb);
     for (auto& [id, c] : colliders_) {
         const int layer = c->object().layer();
         if (layer != c->appliedLayer_) world_.setColliderLayer(c->id_, layer), c->appliedLayer_ = layer;

@@ -84,6 +84,9 @@ public:
     void colliderReshaped(Collider& c);
     void bodyJoined(Rigidbody& rb);
     void bodyLeft(Rigidbody& rb);
+    // Hands the simulation what the component says now (kinematic, mass, gravity, pose) without
+    // waiting for the next step, so that a body made physical and pushed in one go moves.
+    void syncBody(Rigidbody& rb);
     void jointJoined(Joint& j);
     void jointLeft(Joint& j);
 

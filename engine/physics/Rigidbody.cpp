@@ -11,6 +11,15 @@ PhysicsWorld* worldOf(const Component& c) {
     auto* m = c.world().module<PhysicsModule>();
     return m ? &m->world() : nullptr;
 }
+
+// A push or a velocity given right after the body was switched from kinematic to physical (a can
+// leaving the hand) would reach a body the simulation still holds kinematic, and be lost.
+PhysicsWorld* syncedWorldOf(Rigidbody& rb, BodyId id) {
+    auto* m = rb.world().module<PhysicsModule>();
+    if (!m || !id) return nullptr;
+    m->syncBody(rb);
+    return &m->world();
+}
 }  // namespace
 
 void Rigidbody::onEnable() {
@@ -34,31 +43,24 @@ BodyDesc Rigidbody::wanted() const {
 }
 
 Vec3 Rigidbody::velocity() const {
-    if (hasPendingVelocity_ && !isKinematic) return pendingVelocity_;
     auto* w = worldOf(*this);
     return w && id_ ? w->velocity(id_) : Vec3(0.0f);
 }
 void Rigidbody::setVelocity(const Vec3& v) {
-    if (id_ && !isKinematic && applied_.isKinematic) {
-        pendingVelocity_ = v;
-        hasPendingVelocity_ = true;
-        return;
-    }
-    hasPendingVelocity_ = false;
-    if (auto* w = worldOf(*this); w && id_) w->setVelocity(id_, v);
+    if (auto* w = syncedWorldOf(*this, id_)) w->setVelocity(id_, v);
 }
 Vec3 Rigidbody::angularVelocity() const {
     auto* w = worldOf(*this);
     return w && id_ ? w->angularVelocity(id_) : Vec3(0.0f);
 }
 void Rigidbody::setAngularVelocity(const Vec3& v) {
-    if (auto* w = worldOf(*this); w && id_) w->setAngularVelocity(id_, v);
+    if (auto* w = syncedWorldOf(*this, id_)) w->setAngularVelocity(id_, v);
 }
 void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
-    if (auto* w = worldOf(*this); w && id_) w->addForce(id_, force, mode);
+    if (auto* w = syncedWorldOf(*this, id_)) w->addForce(id_, force, mode);
 }
 void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
-    if (auto* w = worldOf(*this); w && id_) w->addTorque(id_, torque, mode);
+    if (auto* w = syncedWorldOf(*this, id_)) w->addTorque(id_, torque, mode);
 }
 
 void Rigidbody::movePosition(const Vec3& p) {

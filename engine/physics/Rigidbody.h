@@ -28,8 +28,8 @@ public:
     bool freezeRotation() const { return freezeRotationX && freezeRotationY && freezeRotationZ; }
 
     Vec3 velocity() const;
-    // Given to a body just switched from kinematic to dynamic, the velocity waits for the switch at
-    // the next step instead of being lost on the still-kinematic body.
+    // Velocities, pushes and torques first hand the simulation the body's current fields, so one given
+    // right after the switch from kinematic to dynamic reaches a body that can move.
     void setVelocity(const Vec3& v);
     Vec3 angularVelocity() const;  // radians per second
     void setAngularVelocity(const Vec3& w);
@@ -59,8 +59,6 @@ private:
     Pose lastPose_{};
     bool pendingMove_ = false;
     Pose movePose_{};
-    bool hasPendingVelocity_ = false;
-    Vec3 pendingVelocity_{0.0f};
 };
 
 }  // namespace engine

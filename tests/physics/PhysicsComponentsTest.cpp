@@ -212,6 +212,33 @@ TEST_F(BodyScene, BodyControlsAndStaticScale) {
     EXPECT_NEAR(hit->point.x, 7.0f, 1e-3f);
 }
 
+// A held object let go and thrown in one go (a can leaving the hand): the push given in the same
+// frame as the switch from kinematic must not be lost on a body the simulation still holds still.
+TEST_F(BodyScene, BodyMadePhysicalAndPushedAtOnceMoves) {
+    struct Case {
+        const char* what;
+        void (*push)(Rigidbody&);
+    };
+    const Case cases[] = {
+        {"impulse", [](Rigidbody& b) { b.addForce({-2, 0, 0}, ForceMode::Impulse); }},  // 1 kg: 2 m/s
+        {"velocity change", [](Rigidbody& b) { b.addForce({-2, 0, 0}, ForceMode::VelocityChange); }},
+        {"velocity", [](Rigidbody& b) { b.setVelocity({-2, 0, 0}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rigidbody& pusher = comp<Rigidbody>("Pusher");
+        pusher.isKinematic = true;
+        pusher.setPosition({-2, 0.6f, 0});
+        steps(2);
+        pusher.isKinematic = false;
+        pusher.useGravity = false;
+        c.push(pusher);
+        steps(25);  // half a second
+        EXPECT_NEAR(obj("Pusher").position().x, -3.0f, 0.1f);
+        EXPECT_NEAR(obj("Pusher").position().y, 0.6f, 1e-3f);
+    }
+}
+
 TEST_F(ComponentWorld, JointedRagdollPrefabFallsAndStaysTogether) {
     load("Bodies");
     phys->setLayerCollision(8, 8, false);
