@@ -11,6 +11,7 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
+uniform float uTextureScale;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
@@ -19,6 +20,12 @@ void main() {
     vWorld = world.xyz;
     vNormal = uNormalMat * aNormal;
     vUv = aUv;
+    if (uTextureScale > 0.0) {
+        // Laid from the world onto the plane the face lies closest to, v running up on walls.
+        vec3 a = abs(vNormal);
+        vec2 w = a.y >= max(a.x, a.z) ? world.xz : (a.x >= a.z ? world.zy : world.xy);
+        vUv = w / uTextureScale;
+    }
     gl_Position = uViewProj * world;
 }
 )";
@@ -28,6 +35,8 @@ void main() {
 // it still shows when ambient and lights are black. The highlight look adds self-illumination and
 // a warm rim so a picked-out object reads in any light. Fog comes last, over everything lit.
 inline constexpr int kMaxLocalLights = 16;
+// Spot lamps that cast shadows in one frame; each has a tile of the spot shadow atlas.
+inline constexpr int kMaxSpotShadows = 2;
 
 inline constexpr const char* kLitFragment = R"(#version 330 core
 #define MAX_LOCAL_LIGHTS 16
@@ -55,6 +64,10 @@ uniform vec3 uLocalColor[MAX_LOCAL_LIGHTS];  // colour times intensity
 uniform vec4 uLocalSpot[MAX_LOCAL_LIGHTS];   // xyz direction, w cos of the half angle (-2: point)
 uniform float uFogDensity;
 uniform vec3 uFogColor;
+uniform sampler2DShadow uSpotShadowMap;
+uniform int uLocalShadow[MAX_LOCAL_LIGHTS];  // the lamp's tile in the spot shadow atlas, -1: none
+uniform mat4 uSpotShadowMat[2];              // world to the tile's texture coordinates and depth
+uniform float uSpotTexel[2];                 // a texel's width one metre from the lamp
 out vec4 fragColor;
 
 float bayer4(vec2 p) {
@@ -83,6 +96,19 @@ float sunVisibility(vec3 n, float viewDist) {
 #endif
 }
 
+float spotVisibility(int tile, vec3 n, float d) {
+#ifndef SPOT_SHADOWS
+    return 1.0;
+#else
+    if (tile < 0) return 1.0;
+    // The same normal push as the sun's, grown with the distance as the lamp's texels grow.
+    vec3 p = vWorld + n * uSpotTexel[tile] * d * 2.0;
+    vec4 sc = uSpotShadowMat[tile] * vec4(p, 1.0);
+    if (sc.w <= 0.0) return 1.0;
+    return texture(uSpotShadowMap, sc.xyz / sc.w);
+#endif
+}
+
 vec3 localLight(int i, vec3 n) {
     vec3 toLight = uLocalPos[i].xyz - vWorld;
     float d = length(toLight);
@@ -98,7 +124,9 @@ vec3 localLight(int i, vec3 n) {
         float cosInner = mix(cosOuter, 1.0, 0.25);
         atten *= smoothstep(cosOuter, cosInner, c);
     }
-    return uLocalColor[i] * atten * max(dot(n, l), 0.0);
+    float facing = max(dot(n, l), 0.0);
+    if (atten * facing <= 0.0) return vec3(0.0);
+    return uLocalColor[i] * atten * facing * spotVisibility(uLocalShadow[i], n, d);
 }
 
 void main() {
@@ -131,8 +159,9 @@ void main() {
 
 // The lit fragment stage specialised at build time: software GL runs both sides of every branch,
 // so what a frame does not need (shadows, lamps, the dithered fade) is left out of the program.
-inline std::string litFragment(bool shadows, bool lamps, bool dither) {
+inline std::string litFragment(bool shadows, bool lamps, bool dither, bool spotShadows = false) {
     std::string defines;
+    if (spotShadows) defines += "#define SPOT_SHADOWS 1\n";
     if (shadows) defines += "#define SHADOWS 1\n";
     if (lamps) defines += "#define LAMPS 1\n";
     if (dither) defines += "#define DITHER 1\n";
