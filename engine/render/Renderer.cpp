@@ -134,6 +134,9 @@ struct Renderer::Impl {
     // radius) skips what lies wholly outside a lamp's range.
     void drawCasters(const FrameView& view, const Mat4& lightViewProj, const Vec4* reach);
     void drawSpotShadowMaps(const FrameView& view);
+    // Binds and clears a depth target for a shadow pass; returns the framebuffer to go back to.
+    GLint beginDepthPass(GLuint fbo, int width, int height, float slopeOffset, float unitOffset);
+    void endDepthPass(GLint target);
 
     bool fontReady() {
         if (font) return true;
@@ -264,21 +267,34 @@ void Renderer::Impl::drawCasters(const FrameView& view, const Mat4& lightViewPro
     }
 }
 
-void Renderer::Impl::drawSpotShadowMaps(const FrameView& view) {
-    spotCount = 0;
-    if (!spotFbo || lamps.shadowed.empty()) return;
-    GLint target = 0;
+GLint Renderer::Impl::beginDepthPass(GLuint fbo, int width, int height, float slopeOffset, float unitOffset) {
+    GLint target = 0;  // the window or a capture's offscreen buffer
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    glBindFramebuffer(GL_FRAMEBUFFER, spotFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, kSpotShadowSize * shaders::kMaxSpotShadows, kSpotShadowSize);
+    glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
+    // Both faces cast, so single-sided planes and quads shade what lies behind them; the slope
+    // offset takes the rest of the acne that the normal offset in the lookup leaves.
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(2.0f, 4.0f);
+    glPolygonOffset(slopeOffset, unitOffset);
+    return target;
+}
+
+void Renderer::Impl::endDepthPass(GLint target) {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+}
+
+void Renderer::Impl::drawSpotShadowMaps(const FrameView& view) {
+    spotCount = 0;
+    if (!spotFbo || lamps.shadowed.empty()) return;
+    // A lamp's texels grow with the distance, so its slope offset is larger than the sun's.
+    const GLint target = beginDepthPass(spotFbo, kSpotShadowSize * shaders::kMaxSpotShadows, kSpotShadowSize, 2.0f, 4.0f);
     for (size_t t = 0; t < lamps.shadowed.size(); ++t) {
         const LocalLightView& lamp = view.localLights[lamps.shadowed[t]];
         const SpotShadowFit fit = fitSpotShadow(lamp, kSpotShadowSize);
@@ -293,8 +309,7 @@ void Renderer::Impl::drawSpotShadowMaps(const FrameView& view) {
         spotTexel[t] = fit.texelPerMetre;
         ++spotCount;
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    endDepthPass(target);
 }
 
 bool Renderer::Impl::drawShadowMap(const FrameView& view, float aspect, ShadowFit& fit) {
@@ -302,22 +317,9 @@ bool Renderer::Impl::drawShadowMap(const FrameView& view, float aspect, ShadowFi
     if (!shadowFbo || !sun.enabled || !sun.shadows || sun.intensity <= 0 || sun.shadowStrength <= 0) return false;
     fit = fitSunShadow(view.camera, aspect, sun.direction, sun.shadowDistance, kShadowMapSize);
 
-    GLint target = 0;  // the window or a capture's offscreen buffer
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    // Both faces cast, so single-sided planes and quads shade what lies behind them; the slope
-    // offset takes the rest of the acne that the normal offset in the lookup leaves.
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
+    const GLint target = beginDepthPass(shadowFbo, kShadowMapSize, kShadowMapSize, 1.5f, 2.0f);
     drawCasters(view, fit.lightViewProj, nullptr);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    endDepthPass(target);
     return true;
 }
 

@@ -261,4 +261,32 @@ TEST_F(KitTest, TheGalleryShowsEveryPieceAndLoads) {
     EXPECT_GE(world.findComponents<BoxCollider>().size(), shown.size());
 }
 
+// The placing example of docs/prison-kit.md, read as a scene: what it tells a designer to write works.
+TEST_F(KitTest, TheDocumentsPlacingExampleLoadsAndItsOverridesTakeHold) {
+    const fs::path doc = fs::path(IRONYARD_DATA_DIR).parent_path() / "docs" / "prison-kit.md";
+    std::ifstream in(doc);
+    ASSERT_TRUE(in) << doc;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t open = text.find("```json\n");
+    ASSERT_NE(open, std::string::npos);
+    const size_t close = text.find("```", open + 8);
+    ASSERT_NE(close, std::string::npos);
+    const std::string file = testing::TempDir() + "kit-doc-example.json";
+    std::ofstream(file) << R"({"format": 1, "objects": [)" << text.substr(open + 8, close - open - 8) << "]}";
+
+    ErrorList errors;
+    ASSERT_TRUE(SceneLoader::loadSceneFile(world, file, errors)) << errors.joined();
+    world.frame(1.0f / 50.0f);
+    Object* door = world.findPath("CellBlockA/Door/Hinge");
+    ASSERT_NE(door, nullptr);
+    EXPECT_NEAR(door->localEulerAngles().y, 360 - 75, 0.01f);
+    Object* lamp = world.findPath("CellBlockA/Lamp/Light");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_FLOAT_EQ(lamp->getComponent<Light>()->intensity, 0.8f);
+    Object* east = world.findPath("CellBlockA/EastWall/Wall");
+    ASSERT_NE(east, nullptr);
+    EXPECT_NEAR(east->position().x, 14, 1e-4f);
+    EXPECT_TRUE(east->compareTag("wall"));
+}
+
 }  // namespace
