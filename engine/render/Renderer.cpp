@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -61,8 +62,8 @@ bool anyDithered(const Items& items) {
 }
 
 // Index of a lit program: which vertex stage, and which parts of the fragment stage it keeps.
-size_t litIndex(bool skinned, bool shadows, bool lamps, bool dither, bool spotShadows = false) {
-    return (skinned ? 8u : 0u) | (shadows ? 1u : 0u) | (lamps ? 2u : 0u) | (dither ? 4u : 0u) | (spotShadows ? 16u : 0u);
+size_t litIndex(bool skinned, bool shadows, bool lamps, bool dither, size_t spotShadows = 0) {
+    return (skinned ? 8u : 0u) | (shadows ? 1u : 0u) | (lamps ? 2u : 0u) | (dither ? 4u : 0u) | (spotShadows << 4);
 }
 
 // Radius of a sphere holding a unit primitive drawn with this model matrix.
@@ -86,7 +87,7 @@ void enableBlending() {
 struct Renderer::Impl {
     // The lit programs, for primitives and skinned meshes, by litIndex. The two plain ones (no
     // shadows, lamps or fade) are built at start; every other mix when a frame first needs it.
-    std::array<std::unique_ptr<GlProgram>, 32> lit;
+    std::array<std::unique_ptr<GlProgram>, 16 * (shaders::kMaxSpotShadows + 1)> lit;
     bool warnedVariant = false;
     std::unique_ptr<GlProgram> sprite;
     std::unique_ptr<GlProgram> shadow;
@@ -130,9 +131,8 @@ struct Renderer::Impl {
     // A depth texture with a comparison sampler and a framebuffer drawing into it; false (and
     // nothing made) when the driver cannot.
     static bool createDepthTarget(int width, int height, GLuint& fbo, GLuint& tex);
-    // Draws every opaque caster into the bound depth target from the light; `reach` (centre and
-    // radius) skips what lies wholly outside a lamp's range.
-    void drawCasters(const FrameView& view, const Mat4& lightViewProj, const Vec4* reach);
+    // Draws every opaque caster that reaches into the light's view into the bound depth target.
+    void drawCasters(const FrameView& view, const Mat4& lightViewProj);
     void drawSpotShadowMaps(const FrameView& view);
     // Binds and clears a depth target for a shadow pass; returns the framebuffer to go back to.
     GLint beginDepthPass(GLuint fbo, int width, int height, float slopeOffset, float unitOffset);
@@ -154,7 +154,7 @@ struct Renderer::Impl {
     void drawItems(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
     void drawSkinned(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
     const GlSkinnedMesh& skinnedMesh(const std::shared_ptr<const SkinnedMeshData>& data);
-    GlProgram* litFor(bool skinned, bool shadows, bool lamps, bool dither, bool spotShadows);
+    GlProgram* litFor(bool skinned, bool shadows, bool lamps, bool dither, size_t spotShadows);
     // The frame's solid lit program and the one for dithered things (the same when nothing fades),
     // their frame uniforms set and the shadow map bound.
     std::pair<GlProgram*, GlProgram*> litPrograms(bool skinned, bool dithered, const FrameView& view,
@@ -185,12 +185,13 @@ void Renderer::Impl::draw(const FrameView& view, int width, int height, int scal
             const float aspect = vp.z / vp.w;
             ShadowFit fit;
             const bool shadowed = drawShadowMap(view, aspect, fit);
+            Mat4 viewProj = projectionMatrix(view.camera, aspect) * viewMatrix(view.camera);
+            const Frustum seen = Frustum::of(viewProj);
             lamps = chooseLamps(view.localLights, view.camera.position, static_cast<size_t>(shaders::kMaxLocalLights),
-                                spotFbo ? static_cast<size_t>(shaders::kMaxSpotShadows) : 0);
+                                spotFbo ? static_cast<size_t>(shaders::kMaxSpotShadows) : 0, &seen);
             drawSpotShadowMaps(view);
             glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.z),
                        static_cast<GLsizei>(vp.w));
-            Mat4 viewProj = projectionMatrix(view.camera, aspect) * viewMatrix(view.camera);
             drawItems(view, viewProj, shadowed ? &fit : nullptr);
             drawLines(view, viewProj);
             drawWorldTexts(view, viewProj);
@@ -237,16 +238,25 @@ bool Renderer::Impl::createShadowMap() {
     return sun;
 }
 
-void Renderer::Impl::drawCasters(const FrameView& view, const Mat4& lightViewProj, const Vec4* reach) {
+void Renderer::Impl::drawCasters(const FrameView& view, const Mat4& lightViewProj) {
+    const Frustum reach = Frustum::of(lightViewProj);
     shadow->use();
     shadow->set("uLightViewProj", lightViewProj);
+    // Depth needs nothing but the shape, so every caster of one primitive goes in the same calls.
+    std::array<std::vector<Mat4>, 6> byShape;
     for (const DrawItem& item : view.items) {
         if (!item.castShadows || item.material.color.a < 0.999f) continue;
         if (std::abs(glm::determinant(glm::mat3(item.model))) < 1e-12f) continue;
-        if (reach && glm::length(Vec3(item.model[3]) - Vec3(*reach)) > reach->w + boundingRadius(item.primitive, item.model))
-            continue;
-        shadow->set("uModel", item.model);
-        meshes[static_cast<size_t>(item.primitive)]->draw();
+        if (!reach.touchesSphere(Vec3(item.model[3]), boundingRadius(item.primitive, item.model))) continue;
+        byShape[static_cast<size_t>(item.primitive)].push_back(item.model);
+    }
+    for (size_t shape = 0; shape < byShape.size(); ++shape) {
+        const std::vector<Mat4>& models = byShape[shape];
+        for (size_t first = 0; first < models.size(); first += shaders::kMaxInstances) {
+            const int n = static_cast<int>(std::min(models.size() - first, static_cast<size_t>(shaders::kMaxInstances)));
+            shadow->set("uModels[0]", models.data() + first, n);
+            meshes[shape]->draw(n);
+        }
     }
     if (!view.skinned.empty()) {
         skinnedShadow->use();
@@ -299,8 +309,7 @@ void Renderer::Impl::drawSpotShadowMaps(const FrameView& view) {
         const LocalLightView& lamp = view.localLights[lamps.shadowed[t]];
         const SpotShadowFit fit = fitSpotShadow(lamp, kSpotShadowSize);
         glViewport(static_cast<GLint>(t) * kSpotShadowSize, 0, kSpotShadowSize, kSpotShadowSize);
-        const Vec4 reach(lamp.position, lamp.range);
-        drawCasters(view, fit.lightViewProj, &reach);
+        drawCasters(view, fit.lightViewProj);
         // Clip space to this tile's part of the atlas: x into [t, t + 1] / tiles, y and depth 0..1.
         const float tiles = static_cast<float>(shaders::kMaxSpotShadows);
         const Mat4 toTile = glm::translate(Mat4(1), Vec3((static_cast<float>(t) + 0.5f) / tiles, 0.5f, 0.5f)) *
@@ -318,7 +327,7 @@ bool Renderer::Impl::drawShadowMap(const FrameView& view, float aspect, ShadowFi
     fit = fitSunShadow(view.camera, aspect, sun.direction, sun.shadowDistance, kShadowMapSize);
 
     const GLint target = beginDepthPass(shadowFbo, kShadowMapSize, kShadowMapSize, 1.5f, 2.0f);
-    drawCasters(view, fit.lightViewProj, nullptr);
+    drawCasters(view, fit.lightViewProj);
     endDepthPass(target);
     return true;
 }
@@ -369,12 +378,12 @@ void Renderer::Impl::setFrameUniforms(GlProgram& p, const FrameView& view, const
     p.set("uFogColor", rgb(view.fog.color));
 }
 
-GlProgram* Renderer::Impl::litFor(bool skinned, bool shadows, bool lamps, bool dither, bool spotShadows) {
+GlProgram* Renderer::Impl::litFor(bool skinned, bool shadows, bool lamps, bool dither, size_t spotShadows) {
     auto& slot = lit[litIndex(skinned, shadows, lamps, dither, spotShadows)];
     if (!slot) {
         std::string error;
         const char* vertex = skinned ? shaders::kSkinnedVertex : shaders::kLitVertex;
-        slot = GlProgram::build(vertex, shaders::litFragment(shadows, lamps, dither, spotShadows).c_str(), error);
+        slot = GlProgram::build(vertex, shaders::litFragment(shadows, lamps, dither, static_cast<int>(spotShadows)).c_str(), error);
         if (!slot) {
             if (!warnedVariant) spdlog::error("render: lit shader variant does not build ({}); drawing plain", error);
             warnedVariant = true;
@@ -387,7 +396,7 @@ GlProgram* Renderer::Impl::litFor(bool skinned, bool shadows, bool lamps, bool d
 std::pair<GlProgram*, GlProgram*> Renderer::Impl::litPrograms(bool skinned, bool dithered, const FrameView& view,
                                                              const Mat4& viewProj, const ShadowFit* shadowFit) {
     const bool lit = !lamps.lit.empty();
-    const bool spots = lit && spotCount > 0;
+    const size_t spots = lit ? spotCount : 0;
     GlProgram* solid = litFor(skinned, shadowFit != nullptr, lit, false, spots);
     GlProgram* faded = dithered ? litFor(skinned, shadowFit != nullptr, lit, true, spots) : solid;
     if (faded != solid) setFrameUniforms(*faded, view, viewProj, shadowFit);
@@ -409,12 +418,18 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, cons
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
 
-    auto drawOne = [&](const DrawItem& item) {
-        float det = glm::determinant(glm::mat3(item.model));
-        if (std::abs(det) < 1e-12f) return;  // scaled flat to nothing
+    const Frustum seen = Frustum::of(viewProj);
+    auto visible = [&](const DrawItem& item) {
+        if (std::abs(glm::determinant(glm::mat3(item.model))) < 1e-12f) return false;  // scaled flat to nothing
+        return seen.touchesSphere(Vec3(item.model[3]), boundingRadius(item.primitive, item.model));
+    };
+    // Draws `count` items that share primitive, material, facing and coverage with the first.
+    std::array<Mat4, shaders::kMaxInstances> models;
+    auto drawRun = [&](const DrawItem* const* run, size_t count) {
+        const DrawItem& item = *run[0];
         // Outward faces wind clockwise on screen in this left-handed world; a mirroring model
         // matrix flips that.
-        glFrontFace(det > 0 ? GL_CW : GL_CCW);
+        glFrontFace(glm::determinant(glm::mat3(item.model)) > 0 ? GL_CW : GL_CCW);
         const Material& m = item.material;
         // A shader that may discard loses the early depth test software GL relies on, so only
         // the few faded things use it.
@@ -423,8 +438,6 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, cons
             p->use();
             current = p;
         }
-        p->set("uModel", item.model);
-        p->set("uNormalMat", glm::transpose(glm::inverse(glm::mat3(item.model))));
         p->set("uColor", rgba(m.color));
         p->set("uEmission", rgb(m.emission));
         p->set("uHighlight", m.highlight ? 1 : 0);
@@ -432,19 +445,34 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, cons
         p->set("uTextureScale", m.textureScale);
         if (p != solid) p->set("uCoverage", clamp01(item.coverage));
         glBindTexture(GL_TEXTURE_2D, textures.glName(m.mainTexture));
-        meshes[static_cast<size_t>(item.primitive)]->draw();
+        for (size_t first = 0; first < count; first += models.size()) {
+            const size_t n = std::min(count - first, models.size());
+            for (size_t i = 0; i < n; ++i) models[i] = run[first + i]->model;
+            p->set("uModels[0]", models.data(), static_cast<int>(n));
+            meshes[static_cast<size_t>(item.primitive)]->draw(static_cast<GLsizei>(n));
+        }
     };
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    std::vector<const DrawItem*> blended;
+    std::vector<const DrawItem*> blended, opaque;
     for (const DrawItem& item : view.items) {
-        if (item.coverage <= 0) continue;
-        if (item.material.color.a < 0.999f) {
-            blended.push_back(&item);
-        } else {
-            drawOne(item);
-        }
+        if (item.coverage <= 0 || !visible(item)) continue;
+        (item.material.color.a < 0.999f ? blended : opaque).push_back(&item);
+    }
+    // Alike things side by side, so each run of them is one call.
+    auto key = [](const DrawItem* i) {
+        const Material& m = i->material;
+        return std::make_tuple(static_cast<int>(i->primitive), m.mainTexture, m.color.r, m.color.g, m.color.b, m.color.a,
+                               m.emission.r, m.emission.g, m.emission.b, m.highlight, m.unlit, m.textureScale,
+                               i->coverage, glm::determinant(glm::mat3(i->model)) > 0);
+    };
+    std::stable_sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) { return key(a) < key(b); });
+    for (size_t first = 0; first < opaque.size();) {
+        size_t end = first + 1;
+        while (end < opaque.size() && key(opaque[end]) == key(opaque[first])) ++end;
+        drawRun(opaque.data() + first, end - first);
+        first = end;
     }
     drawSkinned(view, viewProj, shadowFit);
     // The sky fills only what the opaque scene left uncovered, and see-through things show it.
@@ -461,7 +489,7 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, cons
         });
         enableBlending();
         glDepthMask(GL_FALSE);
-        for (const DrawItem* item : blended) drawOne(*item);
+        for (const DrawItem*& item : blended) drawRun(&item, 1);
         glDepthMask(GL_TRUE);
     }
     glDisable(GL_CULL_FACE);
@@ -469,20 +497,21 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, cons
 }
 
 void Renderer::Impl::setLocalLights(GlProgram& p, const FrameView& view) {
+    // The shadowed spots first, in their tiles' order: the shader looks up shadows for the first
+    // spotCount lamps only.
+    std::vector<size_t> order(lamps.shadowed.begin(), lamps.shadowed.begin() + static_cast<std::ptrdiff_t>(spotCount));
+    for (size_t i : lamps.lit)
+        if (std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
     std::array<Vec4, shaders::kMaxLocalLights> pos{}, spot{};
     std::array<Vec3, shaders::kMaxLocalLights> color{};
-    std::array<int, shaders::kMaxLocalLights> shadowTile{};
-    shadowTile.fill(-1);
-    const size_t n = std::min(lamps.lit.size(), static_cast<size_t>(shaders::kMaxLocalLights));
+    const size_t n = std::min(order.size(), static_cast<size_t>(shaders::kMaxLocalLights));
     for (size_t i = 0; i < n; ++i) {
-        const LocalLightView& l = view.localLights[lamps.lit[i]];
+        const LocalLightView& l = view.localLights[order[i]];
         pos[i] = Vec4(l.position, l.range);
         color[i] = rgb(l.color) * l.intensity;
         const Vec3 d = glm::length(l.direction) > 1e-6f ? glm::normalize(l.direction) : Vec3(0, 0, 1);
         const float half = std::clamp(l.spotAngleDeg, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
         spot[i] = Vec4(d, l.kind == LocalLightKind::Spot ? std::cos(half) : -2.0f);
-        for (size_t t = 0; t < spotCount; ++t)
-            if (lamps.shadowed[t] == lamps.lit[i]) shadowTile[i] = static_cast<int>(t);
     }
     p.set("uLocalCount", static_cast<int>(n));
     if (n == 0) return;
@@ -491,7 +520,6 @@ void Renderer::Impl::setLocalLights(GlProgram& p, const FrameView& view) {
     p.setArray("uLocalColor[0]", color.data(), count);
     p.setArray("uLocalSpot[0]", spot.data(), count);
     if (spotCount == 0) return;
-    p.setArray("uLocalShadow[0]", shadowTile.data(), count);
     p.set("uSpotShadowMat[0]", spotMats.data(), static_cast<int>(spotCount));
     p.setArray("uSpotTexel[0]", spotTexel.data(), static_cast<GLsizei>(spotCount));
 }

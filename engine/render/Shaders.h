@@ -4,21 +4,29 @@
 
 namespace engine::shaders {
 
+// Software GL pays dearly for every draw call, so things that look alike (a run of bars, the walls
+// of one finish) are drawn kMaxInstances to a call, each copy with its own model matrix.
+inline constexpr int kMaxInstances = 16;
+
 inline constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+uniform mat4 uModels[16];
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 uniform float uTextureScale;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
+    mat4 model = uModels[gl_InstanceID];
+    vec4 world = model * vec4(aPos, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMat * aNormal;
+    // The inverse transpose up to its scale (the columns' cofactors), turned with the determinant's
+    // sign so a mirrored copy keeps its normals outward.
+    mat3 m = mat3(model);
+    vec3 c0 = cross(m[1], m[2]);
+    vNormal = sign(dot(m[0], c0)) * (mat3(c0, cross(m[2], m[0]), cross(m[0], m[1])) * aNormal);
     vUv = aUv;
     if (uTextureScale > 0.0) {
         // Laid from the world onto the plane the face lies closest to, v running up on walls.
@@ -65,7 +73,6 @@ uniform vec4 uLocalSpot[MAX_LOCAL_LIGHTS];   // xyz direction, w cos of the half
 uniform float uFogDensity;
 uniform vec3 uFogColor;
 uniform sampler2DShadow uSpotShadowMap;
-uniform int uLocalShadow[MAX_LOCAL_LIGHTS];  // the lamp's tile in the spot shadow atlas, -1: none
 uniform mat4 uSpotShadowMat[2];              // world to the tile's texture coordinates and depth
 uniform float uSpotTexel[2];                 // a texel's width one metre from the lamp
 out vec4 fragColor;
@@ -96,17 +103,15 @@ float sunVisibility(vec3 n, float viewDist) {
 #endif
 }
 
-float spotVisibility(int tile, vec3 n, float d) {
-#ifndef SPOT_SHADOWS
-    return 1.0;
-#else
-    if (tile < 0) return 1.0;
+// The first SPOT_SHADOWS lamps are the shadowed spots, lamp t in tile t of the atlas; only they
+// pay for a lookup.
+float spotVisibility(int tile, vec3 n) {
     // The same normal push as the sun's, grown with the distance as the lamp's texels grow.
+    float d = length(uLocalPos[tile].xyz - vWorld);
     vec3 p = vWorld + n * uSpotTexel[tile] * d * 2.0;
     vec4 sc = uSpotShadowMat[tile] * vec4(p, 1.0);
     if (sc.w <= 0.0) return 1.0;
     return texture(uSpotShadowMap, sc.xyz / sc.w);
-#endif
 }
 
 vec3 localLight(int i, vec3 n) {
@@ -124,9 +129,7 @@ vec3 localLight(int i, vec3 n) {
         float cosInner = mix(cosOuter, 1.0, 0.25);
         atten *= smoothstep(cosOuter, cosInner, c);
     }
-    float facing = max(dot(n, l), 0.0);
-    if (atten * facing <= 0.0) return vec3(0.0);
-    return uLocalColor[i] * atten * facing * spotVisibility(uLocalShadow[i], n, d);
+    return uLocalColor[i] * atten * max(dot(n, l), 0.0);
 }
 
 void main() {
@@ -144,7 +147,12 @@ void main() {
     float diffuse = max(dot(n, -uLightDir), 0.0);
     vec3 light = uAmbient + uLightColor * diffuse * sunVisibility(n, viewDist);
 #ifdef LAMPS
-    for (int i = 0; i < uLocalCount; ++i) light += localLight(i, n);
+    int firstPlain = 0;
+#ifdef SPOT_SHADOWS
+    for (int t = 0; t < SPOT_SHADOWS; ++t) light += localLight(t, n) * spotVisibility(t, n);
+    firstPlain = SPOT_SHADOWS;
+#endif
+    for (int i = firstPlain; i < uLocalCount; ++i) light += localLight(i, n);
 #endif
     vec3 color = albedo.rgb * light + uEmission;
     if (uHighlight == 1) {
@@ -159,9 +167,10 @@ void main() {
 
 // The lit fragment stage specialised at build time: software GL runs both sides of every branch,
 // so what a frame does not need (shadows, lamps, the dithered fade) is left out of the program.
-inline std::string litFragment(bool shadows, bool lamps, bool dither, bool spotShadows = false) {
+// `spotShadows`: how many of the first lamps are shadowed spots (0 to kMaxSpotShadows).
+inline std::string litFragment(bool shadows, bool lamps, bool dither, int spotShadows = 0) {
     std::string defines;
-    if (spotShadows) defines += "#define SPOT_SHADOWS 1\n";
+    if (spotShadows > 0) defines += "#define SPOT_SHADOWS " + std::to_string(spotShadows) + "\n";
     if (shadows) defines += "#define SHADOWS 1\n";
     if (lamps) defines += "#define LAMPS 1\n";
     if (dither) defines += "#define DITHER 1\n";
@@ -172,10 +181,10 @@ inline std::string litFragment(bool shadows, bool lamps, bool dither, bool spotS
 // Depth only, from the sun. Dithered-out pixels still cast: a faded hero keeps its shadow.
 inline constexpr const char* kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+uniform mat4 uModels[16];
 uniform mat4 uLightViewProj;
 void main() {
-    gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0);
+    gl_Position = uLightViewProj * uModels[gl_InstanceID] * vec4(aPos, 1.0);
 }
 )";
 

@@ -1,6 +1,5 @@
 #include "engine/render/ShadowFit.h"
 
-#include "engine/render/Projection.h"
 
 #include <algorithm>
 #include <array>
@@ -75,10 +74,14 @@ SpotShadowFit fitSpotShadow(const LocalLightView& lamp, int mapSize) {
     return fit;
 }
 
-LampChoice chooseLamps(const std::vector<LocalLightView>& lamps, const Vec3& eye, size_t maxLamps, size_t maxShadowed) {
+LampChoice chooseLamps(const std::vector<LocalLightView>& lamps, const Vec3& eye, size_t maxLamps, size_t maxShadowed,
+                       const Frustum* view) {
     LampChoice c;
-    for (size_t i = 0; i < lamps.size(); ++i)
-        if (lamps[i].intensity > 0 && lamps[i].range > 0) c.lit.push_back(i);
+    for (size_t i = 0; i < lamps.size(); ++i) {
+        if (lamps[i].intensity <= 0 || lamps[i].range <= 0) continue;
+        if (view && !view->touchesSphere(lamps[i].position, lamps[i].range)) continue;
+        c.lit.push_back(i);
+    }
     auto gap = [&](size_t i) { return glm::length(lamps[i].position - eye) - lamps[i].range; };
     std::stable_sort(c.lit.begin(), c.lit.end(), [&](size_t a, size_t b) { return gap(a) < gap(b); });
     if (c.lit.size() > maxLamps) c.lit.resize(maxLamps);

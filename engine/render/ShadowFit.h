@@ -3,6 +3,7 @@
 // of the camera's view. No GL here, so the fit is tested without a window.
 #include "engine/core/Math.h"
 #include "engine/render/FrameView.h"
+#include "engine/render/Projection.h"
 
 #include <vector>
 
@@ -31,10 +32,12 @@ SpotShadowFit fitSpotShadow(const LocalLightView& lamp, int mapSize);
 
 // Which lamps light the frame (at most `maxLamps`), nearest reach to the camera first, as indices
 // into `lamps`; and of those, the spot lamps that cast shadows, at most `maxShadowed`, nearest first.
+// With `view`, a lamp whose reach lies wholly outside it lights nothing on screen and is left out.
 struct LampChoice {
     std::vector<size_t> lit;
     std::vector<size_t> shadowed;
 };
-LampChoice chooseLamps(const std::vector<LocalLightView>& lamps, const Vec3& eye, size_t maxLamps, size_t maxShadowed);
+LampChoice chooseLamps(const std::vector<LocalLightView>& lamps, const Vec3& eye, size_t maxLamps, size_t maxShadowed,
+                       const Frustum* view = nullptr);
 
 }  // namespace engine

@@ -114,6 +114,8 @@ TEST_F(SceneToFrame, EachCopyOwnsItsMaterial) {
     copied->materialCopy().color = {0, 0, 1, 1};
     copied->materialCopy().emission = {1, 1, 0, 1};
     copied->materialCopy().highlight = true;
+    copied->materialCopy().textureScale = 2;
+    original->material.textureScale = -1;  // nonsense from a file: stretched as with 0
 
     FrameView v = build();
     ASSERT_EQ(v.items.size(), 2u);
@@ -122,6 +124,7 @@ TEST_F(SceneToFrame, EachCopyOwnsItsMaterial) {
         EXPECT_EQ(item.material.color, isCopy ? (Color{0, 0, 1, 1}) : (Color{1, 0, 0, 1}));
         EXPECT_EQ(item.material.highlight, isCopy);
         EXPECT_EQ(item.material.emission, isCopy ? (Color{1, 1, 0, 1}) : (Color{0, 0, 0, 1}));
+        EXPECT_EQ(item.material.textureScale, isCopy ? 2.0f : 0.0f);
     }
 }
 

@@ -212,4 +212,14 @@ TEST_F(Features, SpotLampsBeyondTheShadowBudgetStillLight) {
     EXPECT_GT(lumAt(three, side), lumAt(lit, side) * 0.85f);
 }
 
+TEST_F(Features, WorldLaidTexturesRunOnFromOneBoxToTheNext) {
+    const Image& img = shot("world-laid.png");
+    const Vec3 front(0, 0, -0.11f);
+    for (float dx : {-0.5f, 0.5f}) {
+        SCOPED_TRACE(dx);
+        EXPECT_GT(lumAt(img, features::kLaidLeft + front + Vec3(dx, 0, 0)), 200) << "x -2..0 is the white half";
+        EXPECT_LT(lumAt(img, features::kLaidRight + front + Vec3(dx, 0, 0)), 50) << "x 0..2 is the black half";
+    }
+}
+
 }  // namespace

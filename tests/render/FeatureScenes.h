@@ -179,6 +179,24 @@ inline FrameView spotShadowScene(bool shadows, int lamps = 1) {
     return v;
 }
 
+// Two boxes side by side, x -2..0 and 0..2, with a texture black on its left half and white on
+// its right, laid from the world at 4 m a repeat: the left box comes out all white, the right all
+// black (stretched over each face, each box would be half and half).
+inline int gHalvesTexture = 0;  // made by the capturing program before the shots
+inline const Vec3 kLaidLeft{-1, 1, 3}, kLaidRight{1, 1, 3};
+inline FrameView worldLaidScene() {
+    FrameView v = base();
+    v.clearColor = {1, 0, 0, 1};
+    for (Vec3 at : {kLaidLeft, kLaidRight}) {
+        DrawItem box = item(Primitive::Box, trs(at, {0, 0, 0}, {2, 2, 0.2f}), {1, 1, 1, 1});
+        box.material.unlit = true;
+        box.material.mainTexture = gHalvesTexture;
+        box.material.textureScale = 4;
+        v.items.push_back(box);
+    }
+    return v;
+}
+
 struct Shot {
     std::string file;
     std::function<FrameView()> build;
@@ -197,7 +215,8 @@ inline std::vector<Shot> shots() {
             {"fog.png", [] { return skyScene(0.03f); }},
             {"spot-shadow.png", [] { return spotShadowScene(true); }},
             {"spot-noshadow.png", [] { return spotShadowScene(false); }},
-            {"spot-shadow-three.png", [] { return spotShadowScene(true, 3); }}};
+            {"spot-shadow-three.png", [] { return spotShadowScene(true, 3); }},
+            {"world-laid.png", worldLaidScene}};
 }
 
 }  // namespace features

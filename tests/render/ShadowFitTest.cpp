@@ -126,6 +126,17 @@ TEST(SpotShadowFit, TheNearestSpotsGetTheShadowsAndEveryLitLampIsKept) {
     EXPECT_EQ(few.lit, (std::vector<size_t>{2, 1}));
     EXPECT_EQ(few.shadowed, (std::vector<size_t>{1})) << "only lamps that light the frame cast";
     EXPECT_TRUE(chooseLamps(lamps, {0, 2, 0}, 16, 0).shadowed.empty());
+
+    // A camera at the origin looking along -x sees none of the lamps down +x but the ones whose
+    // reach comes round to it.
+    CameraView cam;
+    cam.position = {0, 2, 0};
+    cam.rotation = fromEuler({0, -90, 0});
+    cam.farPlane = 100;
+    const Frustum view = Frustum::of(projectionMatrix(cam, 1.6f) * viewMatrix(cam));
+    const LampChoice seen = chooseLamps(lamps, cam.position, 16, 2, &view);
+    EXPECT_EQ(seen.lit, (std::vector<size_t>{2, 1, 3})) << "lamps 4 and 0 light only what lies behind the camera";
+    EXPECT_EQ(seen.shadowed, (std::vector<size_t>{1}));
 }
 
 }  // namespace
