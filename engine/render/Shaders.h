@@ -178,7 +178,8 @@ inline std::string litFragment(bool shadows, bool lamps, bool dither, int spotSh
     return s.insert(s.find('\n') + 1, defines);
 }
 
-// Depth only, from the sun. Dithered-out pixels still cast: a faded hero keeps its shadow.
+// Depth only, from the sun or a spot lamp. Dithered-out pixels still cast: a faded hero keeps its
+// shadow.
 inline constexpr const char* kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModels[16];
