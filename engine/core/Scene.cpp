@@ -361,11 +361,78 @@ private:
 
 }  // namespace
 
+namespace {
+
+struct NoRefs : ReadContext {
+    void objectRef(Handle*, const Json&, const std::string&, const TypeDesc&) override {}
+};
+
+// One colour of the sky or the fog: a colour as everywhere in the data, each channel 0 to 1.
+std::optional<Color> readAtmosphereColor(const Json& v, ReadContext& ctx, const std::string& path) {
+    Color c;
+    if (!readJson(typeOf<Color>(), &c, v, ctx, path)) return std::nullopt;
+    for (float ch : {c.r, c.g, c.b, c.a}) {
+        if (!(ch >= 0.0f && ch <= 1.0f)) {
+            ctx.error(path, "colour channels run from 0 to 1");
+            return std::nullopt;
+        }
+    }
+    return c;
+}
+
+}  // namespace
+
+SceneAtmosphere SceneAtmosphere::read(const Json& settings, const std::string& file, ErrorList& errors) {
+    SceneAtmosphere a;
+    if (!settings.is_object()) return a;
+    NoRefs ctx;
+    ctx.file = file;
+    ctx.errors = &errors;
+    // Each block is an object of known keys, so a misspelt "horizn" is reported, never ignored.
+    auto block = [&](const char* name, std::initializer_list<std::string_view> keys, auto&& each) {
+        if (!settings.contains(name)) return;
+        const Json& b = settings[name];
+        const std::string at = std::string("/settings/") + name;
+        if (!b.is_object()) {
+            ctx.error(at, "expected an object");
+            return;
+        }
+        for (auto it = b.begin(); it != b.end(); ++it) {
+            if (it.key() == "comment") continue;
+            if (std::find(keys.begin(), keys.end(), it.key()) == keys.end()) {
+                ctx.error(JsonReader::child(at, it.key()), JsonReader::unknownKeyMessage(it.key(), std::vector<std::string_view>(keys)));
+                continue;
+            }
+            each(it.key(), it.value(), JsonReader::child(at, it.key()));
+        }
+    };
+    block("sky", {"zenith", "horizon", "ground"}, [&](const std::string& key, const Json& v, const std::string& path) {
+        auto c = readAtmosphereColor(v, ctx, path);
+        (key == "zenith" ? a.zenith : key == "horizon" ? a.horizon : a.ground) = c;
+    });
+    block("fog", {"color", "density"}, [&](const std::string& key, const Json& v, const std::string& path) {
+        if (key == "color") {
+            a.fogColor = readAtmosphereColor(v, ctx, path);
+            return;
+        }
+        float d = 0;
+        if (!readJson(typeOf<float>(), &d, v, ctx, path)) return;
+        // 0.011 is the light haze of the yards; 0.2 already hides everything past ten metres.
+        if (!(d >= 0.0f && d <= 1.0f)) {
+            ctx.error(path, "the fog density runs from 0 (no fog) to 1");
+            return;
+        }
+        a.fogDensity = d;
+    });
+    return a;
+}
+
 bool SceneLoader::loadSceneFile(World& world, const std::string& file, ErrorList& errors, Json* settingsOut, std::vector<Object*>* rootsOut) {
     Json doc;
     size_t before = errors.size();
     if (!parseFile(file, doc, errors, {"format", "name", "settings", "objects"})) return false;
     if (doc.contains("settings") && !doc["settings"].is_object()) errors.add(file, "/settings", "expected an object");
+    else if (doc.contains("settings")) SceneAtmosphere::read(doc["settings"], file, errors);
     if (!doc.contains("objects") || !doc["objects"].is_array()) {
         errors.add(file, "/objects", "expected an array of objects");
         return false;
@@ -561,11 +628,12 @@ bool SceneManager::switchTo(const std::string& name) {
     ++loads_;
     Environment& env = world_.env();
     env.ambientLight = Environment{}.ambientLight;
+    // Checked when the file was read, which refused it on a mistake.
+    ErrorList checked;
+    env.atmosphere = SceneAtmosphere::read(settings, files_[i], checked);
     if (settings.contains("ambientLight")) {
         Color c;
-        struct NoRefs : ReadContext {
-            void objectRef(Handle*, const Json&, const std::string&, const TypeDesc&) override {}
-        } ctx;
+        NoRefs ctx;
         ctx.file = files_[i];
         ctx.errors = &lastErrors_;
         if (readJson(typeOf<Color>(), &c, settings["ambientLight"], ctx, "/settings/ambientLight")) env.ambientLight = c;

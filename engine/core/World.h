@@ -33,9 +33,22 @@ public:
     virtual void sceneStarted(World&, const Json& /*settings*/) {}
 };
 
+// A scene's own sky and fog (its file's settings "sky" and "fog"); what it leaves out the
+// renderer derives from the clear colour.
+struct SceneAtmosphere {
+    std::optional<Color> zenith, horizon, ground;
+    std::optional<Color> fogColor;
+    std::optional<float> fogDensity;
+
+    // Reads settings["sky"] and settings["fog"]; every mistake goes to `errors` under
+    // /settings/... and leaves that value unset.
+    static SceneAtmosphere read(const Json& settings, const std::string& file, ErrorList& errors);
+};
+
 // What the platform tells the game about where it runs.
 struct Environment {
     Color ambientLight{0.45f, 0.45f, 0.5f, 1};
+    SceneAtmosphere atmosphere;
     Color clearColor{0.35f, 0.45f, 0.6f, 1};
     int screenWidth = 1280;
     int screenHeight = 720;

@@ -18,10 +18,12 @@ public:
     float intensity = 1.0f;
     float range = 10.0f;
     float spotAngle = 30.0f;
-    bool shadows = true;  // directional only
+    bool shadows = true;  // the sun and spot lamps (the few spots nearest the camera); point lamps cast none
 
+    // Written `lightType` in data: a component's `type` key already names the component itself,
+    // so a light's kind could not be set from a scene under that name.
     static void describe(Describe<Light>& d) {
-        d.field("type", &Light::type)
+        d.field("lightType", &Light::type)
             .field("color", &Light::color)
             .field("intensity", &Light::intensity)
             .field("range", &Light::range)

@@ -26,7 +26,8 @@ void SurfaceMaterial::describe(Describe<SurfaceMaterial>& d) {
         .field("texture", &SurfaceMaterial::texture)
         .field("emission", &SurfaceMaterial::emission)
         .field("highlight", &SurfaceMaterial::highlight)
-        .field("unlit", &SurfaceMaterial::unlit);
+        .field("unlit", &SurfaceMaterial::unlit)
+        .field("textureScale", &SurfaceMaterial::textureScale);
 }
 
 void FigureBone::describe(Describe<FigureBone>& d) {

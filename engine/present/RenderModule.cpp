@@ -22,6 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <sstream>
 
@@ -74,13 +76,15 @@ Color mixColor(const Color& a, const Color& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
 }
 
-void skyFromClearColor(const Color& clear, SkyView& sky, FogView& fog) {
+// What the scene's settings name wins; the rest follows from the clear colour, and the fog keeps
+// the horizon's colour unless the scene gives it one of its own.
+void skyOf(const Color& clear, const SceneAtmosphere& scene, SkyView& sky, FogView& fog) {
     sky.enabled = true;
-    sky.zenith = mixColor(clear, Color{0, 0, 0, 1}, 0.18f);
-    sky.horizon = mixColor(clear, Color{0.88f, 0.89f, 0.9f, 1}, 0.5f);
-    sky.ground = mixColor(sky.horizon, Color{0.2f, 0.2f, 0.2f, 1}, 0.5f);
-    fog.color = sky.horizon;
-    fog.density = kFogDensity;
+    sky.zenith = scene.zenith.value_or(mixColor(clear, Color{0, 0, 0, 1}, 0.18f));
+    sky.horizon = scene.horizon.value_or(mixColor(clear, Color{0.88f, 0.89f, 0.9f, 1}, 0.5f));
+    sky.ground = scene.ground.value_or(mixColor(sky.horizon, Color{0.2f, 0.2f, 0.2f, 1}, 0.5f));
+    fog.color = scene.fogColor.value_or(sky.horizon);
+    fog.density = scene.fogDensity.value_or(kFogDensity);
 }
 
 // A SeeThrough on the object or any of its parents fades what is drawn for it.
@@ -186,7 +190,7 @@ void RenderModule::buildFrameView(World& world, FrameView& out) {
         out.camera.viewport = {};
     }
 
-    skyFromClearColor(env.clearColor, out.sky, out.fog);
+    skyOf(env.clearColor, env.atmosphere, out.sky, out.fog);
 
     out.light = {};
     out.light.enabled = false;
@@ -209,6 +213,7 @@ void RenderModule::buildFrameView(World& world, FrameView& out) {
         lamp.intensity = l->intensity;
         lamp.range = l->range;
         lamp.spotAngleDeg = l->spotAngle;
+        lamp.shadows = l->type == LightType::Spot && l->shadows;
         out.localLights.push_back(lamp);
     }
 
@@ -226,6 +231,7 @@ void RenderModule::buildFrameView(World& world, FrameView& out) {
             item.material.emission = mat.emission;
             item.material.highlight = mat.highlight;
             item.material.unlit = mat.unlit;
+            item.material.textureScale = std::max(mat.textureScale, 0.0f);
             item.coverage = coverageOf(m->object());
             out.items.push_back(item);
         }

@@ -14,6 +14,10 @@ struct SurfaceMaterial {
     Color emission{0, 0, 0, 1};  // shows even with no light at all
     bool highlight = false;      // the self-illuminated look for picked-out objects
     bool unlit = false;
+    // Metres one repeat of the texture covers, laid from the world onto each face along its two
+    // flattest axes, so walls and floors placed side by side continue one another's bricks and
+    // tiles. 0 stretches the texture once over every face of the shape.
+    float textureScale = 0;
 
     static void describe(Describe<SurfaceMaterial>& d);
 };

@@ -53,6 +53,7 @@ struct LocalLightView {
     float intensity = 1.0f;
     float range = 10.0f;
     float spotAngleDeg = 30.0f;  // full angle of the cone
+    bool shadows = false;        // spot lamps only: things in the cone shade what lies behind them
 };
 
 // Behind the scene: a gradient from the horizon to the zenith, and down to the ground colour below
@@ -85,6 +86,7 @@ struct Material {
     Color emission{0, 0, 0, 1};   // added after lighting, so it shows in the dark
     bool highlight = false;       // self-illuminated look for picked-out objects
     bool unlit = false;           // colour x texture, no lighting at all
+    float textureScale = 0;       // > 0: texture laid from world space, one repeat every so many metres
 };
 
 struct DrawItem {

@@ -13,7 +13,8 @@ public:
     GlMesh(const GlMesh&) = delete;
     GlMesh& operator=(const GlMesh&) = delete;
 
-    void draw() const;
+    // `instances` copies in one call; the vertex stage tells them apart by gl_InstanceID.
+    void draw(GLsizei instances = 1) const;
 
 private:
     GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;

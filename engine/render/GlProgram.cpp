@@ -88,6 +88,7 @@ void GlProgram::setArray(const char* name, const Vec3* v, GLsizei count) {
 void GlProgram::setArray(const char* name, const Vec4* v, GLsizei count) {
     glUniform4fv(location(name), count, glm::value_ptr(v[0]));
 }
+void GlProgram::setArray(const char* name, const float* v, GLsizei count) { glUniform1fv(location(name), count, v); }
 
 void GlProgram::set(const char* name, const Mat4* m, int count) {
     if (count > 0) glUniformMatrix4fv(location(name), count, GL_FALSE, glm::value_ptr(m[0]));

@@ -29,6 +29,7 @@ public:
     // Uniform arrays, by the name of their first element ("uLights[0]").
     void setArray(const char* name, const Vec3* v, GLsizei count);
     void setArray(const char* name, const Vec4* v, GLsizei count);
+    void setArray(const char* name, const float* v, GLsizei count);
     // A uniform array of matrices, from its first element.
     void set(const char* name, const Mat4* m, int count);
 

@@ -54,4 +54,28 @@ Vec3 worldToScreenPoint(const CameraView& camera, const Vec3& world, Vec2 screen
     return {px, screenSize.y - pyUp, depth};
 }
 
+Frustum Frustum::of(const Mat4& m) {
+    // Each plane is the matrix's last row plus or minus one of the others (clip space -w..w).
+    const Vec4 row[4] = {{m[0][0], m[1][0], m[2][0], m[3][0]},
+                         {m[0][1], m[1][1], m[2][1], m[3][1]},
+                         {m[0][2], m[1][2], m[2][2], m[3][2]},
+                         {m[0][3], m[1][3], m[2][3], m[3][3]}};
+    Frustum f;
+    for (int i = 0; i < 3; ++i) {
+        f.planes[static_cast<size_t>(2 * i)] = row[3] + row[i];
+        f.planes[static_cast<size_t>(2 * i + 1)] = row[3] - row[i];
+    }
+    for (Vec4& p : f.planes) {
+        const float len = glm::length(Vec3(p));
+        if (len > 1e-12f) p /= len;
+    }
+    return f;
+}
+
+bool Frustum::touchesSphere(const Vec3& centre, float radius) const {
+    for (const Vec4& p : planes)
+        if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+    return true;
+}
+
 }  // namespace engine

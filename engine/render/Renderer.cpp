@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -35,15 +36,15 @@ constexpr int kMaxSuperSize = 16;
 // people and furniture, and small enough for software GL to fill every frame.
 constexpr int kShadowMapSize = 1024;
 constexpr GLint kShadowUnit = 1;
+// Spot lamps' shadows share one depth texture, a tile each. Two 512² tiles are what software GL
+// can fill beside the sun's map without the frame rate falling off; the spots nearest the camera
+// get them, the others light without shadows.
+constexpr int kSpotShadowSize = 512;
+constexpr GLint kSpotShadowUnit = 2;
 constexpr float kSolid = 0.999f;  // coverage from here up draws every pixel
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 Vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-
-bool anyLamp(const FrameView& view) {
-    return std::any_of(view.localLights.begin(), view.localLights.end(),
-                       [](const LocalLightView& l) { return l.intensity > 0 && l.range > 0; });
-}
 
 // The item's skinning matrices padded with identities to the shader's fixed array; returns how
 // many came from the item.
@@ -61,8 +62,19 @@ bool anyDithered(const Items& items) {
 }
 
 // Index of a lit program: which vertex stage, and which parts of the fragment stage it keeps.
-size_t litIndex(bool skinned, bool shadows, bool lamps, bool dither) {
-    return (skinned ? 8u : 0u) | (shadows ? 1u : 0u) | (lamps ? 2u : 0u) | (dither ? 4u : 0u);
+size_t litIndex(bool skinned, bool shadows, bool lamps, bool dither, size_t spotShadows = 0) {
+    return (skinned ? 8u : 0u) | (shadows ? 1u : 0u) | (lamps ? 2u : 0u) | (dither ? 4u : 0u) | (spotShadows << 4);
+}
+
+// Radius of a sphere holding a unit primitive drawn with this model matrix.
+float boundingRadius(Primitive p, const Mat4& model) {
+    const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    switch (p) {
+        case Primitive::Plane: return scale * 7.08f;
+        case Primitive::Capsule:
+        case Primitive::Cylinder: return scale * 1.12f;
+        default: return scale * 0.87f;
+    }
 }
 
 void enableBlending() {
@@ -75,13 +87,19 @@ void enableBlending() {
 struct Renderer::Impl {
     // The lit programs, for primitives and skinned meshes, by litIndex. The two plain ones (no
     // shadows, lamps or fade) are built at start; every other mix when a frame first needs it.
-    std::array<std::unique_ptr<GlProgram>, 16> lit;
+    std::array<std::unique_ptr<GlProgram>, 16 * (shaders::kMaxSpotShadows + 1)> lit;
     bool warnedVariant = false;
     std::unique_ptr<GlProgram> sprite;
     std::unique_ptr<GlProgram> shadow;
     std::unique_ptr<GlProgram> skinnedShadow;
     std::unique_ptr<GlProgram> sky;
     GLuint shadowFbo = 0, shadowTex = 0;
+    GLuint spotFbo = 0, spotTex = 0;
+    // This frame's lamps and the spot shadows drawn for them (tile t belongs to lamps.shadowed[t]).
+    LampChoice lamps;
+    std::array<Mat4, shaders::kMaxSpotShadows> spotMats{};
+    std::array<float, shaders::kMaxSpotShadows> spotTexel{};
+    size_t spotCount = 0;
     // Uploaded skinned meshes by their CPU data; dropped once no view holds that data any more.
     struct SkinnedUpload {
         std::weak_ptr<const SkinnedMeshData> source;
@@ -105,9 +123,20 @@ struct Renderer::Impl {
         if (clampSampler) glDeleteSamplers(1, &clampSampler);
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
+        if (spotFbo) glDeleteFramebuffers(1, &spotFbo);
+        if (spotTex) glDeleteTextures(1, &spotTex);
     }
 
     bool createShadowMap();
+    // A depth texture with a comparison sampler and a framebuffer drawing into it; false (and
+    // nothing made) when the driver cannot.
+    static bool createDepthTarget(int width, int height, GLuint& fbo, GLuint& tex);
+    // Draws every opaque caster that reaches into the light's view into the bound depth target.
+    void drawCasters(const FrameView& view, const Mat4& lightViewProj);
+    void drawSpotShadowMaps(const FrameView& view);
+    // Binds and clears a depth target for a shadow pass; returns the framebuffer to go back to.
+    GLint beginDepthPass(GLuint fbo, int width, int height, float slopeOffset, float unitOffset);
+    void endDepthPass(GLint target);
 
     bool fontReady() {
         if (font) return true;
@@ -125,7 +154,7 @@ struct Renderer::Impl {
     void drawItems(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
     void drawSkinned(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
     const GlSkinnedMesh& skinnedMesh(const std::shared_ptr<const SkinnedMeshData>& data);
-    GlProgram* litFor(bool skinned, bool shadows, bool lamps, bool dither);
+    GlProgram* litFor(bool skinned, bool shadows, bool lamps, bool dither, size_t spotShadows);
     // The frame's solid lit program and the one for dithered things (the same when nothing fades),
     // their frame uniforms set and the shadow map bound.
     std::pair<GlProgram*, GlProgram*> litPrograms(bool skinned, bool dithered, const FrameView& view,
@@ -156,9 +185,13 @@ void Renderer::Impl::draw(const FrameView& view, int width, int height, int scal
             const float aspect = vp.z / vp.w;
             ShadowFit fit;
             const bool shadowed = drawShadowMap(view, aspect, fit);
+            Mat4 viewProj = projectionMatrix(view.camera, aspect) * viewMatrix(view.camera);
+            const Frustum seen = Frustum::of(viewProj);
+            lamps = chooseLamps(view.localLights, view.camera.position, static_cast<size_t>(shaders::kMaxLocalLights),
+                                spotFbo ? static_cast<size_t>(shaders::kMaxSpotShadows) : 0, &seen);
+            drawSpotShadowMaps(view);
             glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.z),
                        static_cast<GLsizei>(vp.w));
-            Mat4 viewProj = projectionMatrix(view.camera, aspect) * viewMatrix(view.camera);
             drawItems(view, viewProj, shadowed ? &fit : nullptr);
             drawLines(view, viewProj);
             drawWorldTexts(view, viewProj);
@@ -169,11 +202,10 @@ void Renderer::Impl::draw(const FrameView& view, int width, int height, int scal
     glBindVertexArray(vao);
 }
 
-bool Renderer::Impl::createShadowMap() {
-    glGenTextures(1, &shadowTex);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+bool Renderer::Impl::createDepthTarget(int width, int height, GLuint& fbo, GLuint& tex) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     // Linear comparison gives every lookup a 2x2 blend of depth tests: soft edges for free.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -184,49 +216,51 @@ bool Renderer::Impl::createShadowMap() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!ok) {
-        glDeleteFramebuffers(1, &shadowFbo);
-        shadowFbo = 0;
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteTextures(1, &tex);
+        fbo = 0;
+        tex = 0;
     }
     return ok;
 }
 
-bool Renderer::Impl::drawShadowMap(const FrameView& view, float aspect, ShadowFit& fit) {
-    const DirectionalLightView& sun = view.light;
-    if (!shadowFbo || !sun.enabled || !sun.shadows || sun.intensity <= 0 || sun.shadowStrength <= 0) return false;
-    fit = fitSunShadow(view.camera, aspect, sun.direction, sun.shadowDistance, kShadowMapSize);
+bool Renderer::Impl::createShadowMap() {
+    const bool sun = createDepthTarget(kShadowMapSize, kShadowMapSize, shadowFbo, shadowTex);
+    createDepthTarget(kSpotShadowSize * shaders::kMaxSpotShadows, kSpotShadowSize, spotFbo, spotTex);
+    return sun;
+}
 
-    GLint target = 0;  // the window or a capture's offscreen buffer
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    // Both faces cast, so single-sided planes and quads shade what lies behind them; the slope
-    // offset takes the rest of the acne that the normal offset in the lookup leaves.
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
+void Renderer::Impl::drawCasters(const FrameView& view, const Mat4& lightViewProj) {
+    const Frustum reach = Frustum::of(lightViewProj);
     shadow->use();
-    shadow->set("uLightViewProj", fit.lightViewProj);
+    shadow->set("uLightViewProj", lightViewProj);
+    // Depth needs nothing but the shape, so every caster of one primitive goes in the same calls.
+    std::array<std::vector<Mat4>, 6> byShape;
     for (const DrawItem& item : view.items) {
         if (!item.castShadows || item.material.color.a < 0.999f) continue;
         if (std::abs(glm::determinant(glm::mat3(item.model))) < 1e-12f) continue;
-        shadow->set("uModel", item.model);
-        meshes[static_cast<size_t>(item.primitive)]->draw();
+        if (!reach.touchesSphere(Vec3(item.model[3]), boundingRadius(item.primitive, item.model))) continue;
+        byShape[static_cast<size_t>(item.primitive)].push_back(item.model);
+    }
+    for (size_t shape = 0; shape < byShape.size(); ++shape) {
+        const std::vector<Mat4>& models = byShape[shape];
+        for (size_t first = 0; first < models.size(); first += shaders::kMaxInstances) {
+            const int n = static_cast<int>(std::min(models.size() - first, static_cast<size_t>(shaders::kMaxInstances)));
+            shadow->set("uModels[0]", models.data() + first, n);
+            meshes[shape]->draw(n);
+        }
     }
     if (!view.skinned.empty()) {
         skinnedShadow->use();
-        skinnedShadow->set("uViewProj", fit.lightViewProj);
+        skinnedShadow->set("uViewProj", lightViewProj);
         std::array<Mat4, kMaxSkinBones> bones;
         for (const SkinnedDrawItem& item : view.skinned) {
             if (!item.mesh || item.mesh->indices.empty() || item.materials.empty()) continue;
@@ -241,8 +275,60 @@ bool Renderer::Impl::drawShadowMap(const FrameView& view, float aspect, ShadowFi
         }
         glBindVertexArray(vao);
     }
+}
+
+GLint Renderer::Impl::beginDepthPass(GLuint fbo, int width, int height, float slopeOffset, float unitOffset) {
+    GLint target = 0;  // the window or a capture's offscreen buffer
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // Both faces cast, so single-sided planes and quads shade what lies behind them; the slope
+    // offset takes the rest of the acne that the normal offset in the lookup leaves.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(slopeOffset, unitOffset);
+    return target;
+}
+
+void Renderer::Impl::endDepthPass(GLint target) {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+}
+
+void Renderer::Impl::drawSpotShadowMaps(const FrameView& view) {
+    spotCount = 0;
+    if (!spotFbo || lamps.shadowed.empty()) return;
+    // A lamp's texels grow with the distance, so its slope offset is larger than the sun's.
+    const GLint target = beginDepthPass(spotFbo, kSpotShadowSize * shaders::kMaxSpotShadows, kSpotShadowSize, 2.0f, 4.0f);
+    for (size_t t = 0; t < lamps.shadowed.size(); ++t) {
+        const LocalLightView& lamp = view.localLights[lamps.shadowed[t]];
+        const SpotShadowFit fit = fitSpotShadow(lamp, kSpotShadowSize);
+        glViewport(static_cast<GLint>(t) * kSpotShadowSize, 0, kSpotShadowSize, kSpotShadowSize);
+        drawCasters(view, fit.lightViewProj);
+        // Clip space to this tile's part of the atlas: x into [t, t + 1] / tiles, y and depth 0..1.
+        const float tiles = static_cast<float>(shaders::kMaxSpotShadows);
+        const Mat4 toTile = glm::translate(Mat4(1), Vec3((static_cast<float>(t) + 0.5f) / tiles, 0.5f, 0.5f)) *
+                            glm::scale(Mat4(1), Vec3(0.5f / tiles, 0.5f, 0.5f));
+        spotMats[t] = toTile * fit.lightViewProj;
+        spotTexel[t] = fit.texelPerMetre;
+        ++spotCount;
+    }
+    endDepthPass(target);
+}
+
+bool Renderer::Impl::drawShadowMap(const FrameView& view, float aspect, ShadowFit& fit) {
+    const DirectionalLightView& sun = view.light;
+    if (!shadowFbo || !sun.enabled || !sun.shadows || sun.intensity <= 0 || sun.shadowStrength <= 0) return false;
+    fit = fitSunShadow(view.camera, aspect, sun.direction, sun.shadowDistance, kShadowMapSize);
+
+    const GLint target = beginDepthPass(shadowFbo, kShadowMapSize, kShadowMapSize, 1.5f, 2.0f);
+    drawCasters(view, fit.lightViewProj);
+    endDepthPass(target);
     return true;
 }
 
@@ -277,6 +363,7 @@ void Renderer::Impl::setFrameUniforms(GlProgram& p, const FrameView& view, const
     p.set("uCameraPos", view.camera.position);
     p.set("uTex", 0);
     p.set("uShadowMap", kShadowUnit);
+    p.set("uSpotShadowMap", kSpotShadowUnit);
     if (shadowFit) {
         // Clip space -1..1 to the map's 0..1 texture and depth range.
         const Mat4 toTexture = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
@@ -291,12 +378,12 @@ void Renderer::Impl::setFrameUniforms(GlProgram& p, const FrameView& view, const
     p.set("uFogColor", rgb(view.fog.color));
 }
 
-GlProgram* Renderer::Impl::litFor(bool skinned, bool shadows, bool lamps, bool dither) {
-    auto& slot = lit[litIndex(skinned, shadows, lamps, dither)];
+GlProgram* Renderer::Impl::litFor(bool skinned, bool shadows, bool lamps, bool dither, size_t spotShadows) {
+    auto& slot = lit[litIndex(skinned, shadows, lamps, dither, spotShadows)];
     if (!slot) {
         std::string error;
         const char* vertex = skinned ? shaders::kSkinnedVertex : shaders::kLitVertex;
-        slot = GlProgram::build(vertex, shaders::litFragment(shadows, lamps, dither).c_str(), error);
+        slot = GlProgram::build(vertex, shaders::litFragment(shadows, lamps, dither, static_cast<int>(spotShadows)).c_str(), error);
         if (!slot) {
             if (!warnedVariant) spdlog::error("render: lit shader variant does not build ({}); drawing plain", error);
             warnedVariant = true;
@@ -308,11 +395,14 @@ GlProgram* Renderer::Impl::litFor(bool skinned, bool shadows, bool lamps, bool d
 
 std::pair<GlProgram*, GlProgram*> Renderer::Impl::litPrograms(bool skinned, bool dithered, const FrameView& view,
                                                              const Mat4& viewProj, const ShadowFit* shadowFit) {
-    const bool lamps = anyLamp(view);
-    GlProgram* solid = litFor(skinned, shadowFit != nullptr, lamps, false);
-    GlProgram* faded = dithered ? litFor(skinned, shadowFit != nullptr, lamps, true) : solid;
+    const bool lit = !lamps.lit.empty();
+    const size_t spots = lit ? spotCount : 0;
+    GlProgram* solid = litFor(skinned, shadowFit != nullptr, lit, false, spots);
+    GlProgram* faded = dithered ? litFor(skinned, shadowFit != nullptr, lit, true, spots) : solid;
     if (faded != solid) setFrameUniforms(*faded, view, viewProj, shadowFit);
     setFrameUniforms(*solid, view, viewProj, shadowFit);
+    glActiveTexture(GL_TEXTURE0 + kSpotShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, spotTex);
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glActiveTexture(GL_TEXTURE0);
@@ -328,12 +418,18 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, cons
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
 
-    auto drawOne = [&](const DrawItem& item) {
-        float det = glm::determinant(glm::mat3(item.model));
-        if (std::abs(det) < 1e-12f) return;  // scaled flat to nothing
+    const Frustum seen = Frustum::of(viewProj);
+    auto visible = [&](const DrawItem& item) {
+        if (std::abs(glm::determinant(glm::mat3(item.model))) < 1e-12f) return false;  // scaled flat to nothing
+        return seen.touchesSphere(Vec3(item.model[3]), boundingRadius(item.primitive, item.model));
+    };
+    // Draws `count` items that share primitive, material, facing and coverage with the first.
+    std::array<Mat4, shaders::kMaxInstances> models;
+    auto drawRun = [&](const DrawItem* const* run, size_t count) {
+        const DrawItem& item = *run[0];
         // Outward faces wind clockwise on screen in this left-handed world; a mirroring model
         // matrix flips that.
-        glFrontFace(det > 0 ? GL_CW : GL_CCW);
+        glFrontFace(glm::determinant(glm::mat3(item.model)) > 0 ? GL_CW : GL_CCW);
         const Material& m = item.material;
         // A shader that may discard loses the early depth test software GL relies on, so only
         // the few faded things use it.
@@ -342,27 +438,41 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, cons
             p->use();
             current = p;
         }
-        p->set("uModel", item.model);
-        p->set("uNormalMat", glm::transpose(glm::inverse(glm::mat3(item.model))));
         p->set("uColor", rgba(m.color));
         p->set("uEmission", rgb(m.emission));
         p->set("uHighlight", m.highlight ? 1 : 0);
         p->set("uUnlit", m.unlit ? 1 : 0);
+        p->set("uTextureScale", m.textureScale);
         if (p != solid) p->set("uCoverage", clamp01(item.coverage));
         glBindTexture(GL_TEXTURE_2D, textures.glName(m.mainTexture));
-        meshes[static_cast<size_t>(item.primitive)]->draw();
+        for (size_t first = 0; first < count; first += models.size()) {
+            const size_t n = std::min(count - first, models.size());
+            for (size_t i = 0; i < n; ++i) models[i] = run[first + i]->model;
+            p->set("uModels[0]", models.data(), static_cast<int>(n));
+            meshes[static_cast<size_t>(item.primitive)]->draw(static_cast<GLsizei>(n));
+        }
     };
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    std::vector<const DrawItem*> blended;
+    std::vector<const DrawItem*> blended, opaque;
     for (const DrawItem& item : view.items) {
-        if (item.coverage <= 0) continue;
-        if (item.material.color.a < 0.999f) {
-            blended.push_back(&item);
-        } else {
-            drawOne(item);
-        }
+        if (item.coverage <= 0 || !visible(item)) continue;
+        (item.material.color.a < 0.999f ? blended : opaque).push_back(&item);
+    }
+    // Alike things side by side, so each run of them is one call.
+    auto key = [](const DrawItem* i) {
+        const Material& m = i->material;
+        return std::make_tuple(static_cast<int>(i->primitive), m.mainTexture, m.color.r, m.color.g, m.color.b, m.color.a,
+                               m.emission.r, m.emission.g, m.emission.b, m.highlight, m.unlit, m.textureScale,
+                               i->coverage, glm::determinant(glm::mat3(i->model)) > 0);
+    };
+    std::stable_sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) { return key(a) < key(b); });
+    for (size_t first = 0; first < opaque.size();) {
+        size_t end = first + 1;
+        while (end < opaque.size() && key(opaque[end]) == key(opaque[first])) ++end;
+        drawRun(opaque.data() + first, end - first);
+        first = end;
     }
     drawSkinned(view, viewProj, shadowFit);
     // The sky fills only what the opaque scene left uncovered, and see-through things show it.
@@ -379,7 +489,7 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, cons
         });
         enableBlending();
         glDepthMask(GL_FALSE);
-        for (const DrawItem* item : blended) drawOne(*item);
+        for (const DrawItem*& item : blended) drawRun(&item, 1);
         glDepthMask(GL_TRUE);
     }
     glDisable(GL_CULL_FACE);
@@ -387,33 +497,31 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, cons
 }
 
 void Renderer::Impl::setLocalLights(GlProgram& p, const FrameView& view) {
-    // The lamps whose reach comes nearest the camera light the frame; a yard rarely has more.
-    std::vector<const LocalLightView*> chosen;
-    for (const LocalLightView& l : view.localLights)
-        if (l.intensity > 0 && l.range > 0) chosen.push_back(&l);
-    const Vec3 eye = view.camera.position;
-    auto gap = [&](const LocalLightView* l) { return glm::length(l->position - eye) - l->range; };
-    if (chosen.size() > static_cast<size_t>(shaders::kMaxLocalLights)) {
-        std::partial_sort(chosen.begin(), chosen.begin() + shaders::kMaxLocalLights, chosen.end(),
-                          [&](const LocalLightView* a, const LocalLightView* b) { return gap(a) < gap(b); });
-        chosen.resize(shaders::kMaxLocalLights);
-    }
+    // The shadowed spots first, in their tiles' order: the shader looks up shadows for the first
+    // spotCount lamps only.
+    std::vector<size_t> order(lamps.shadowed.begin(), lamps.shadowed.begin() + static_cast<std::ptrdiff_t>(spotCount));
+    for (size_t i : lamps.lit)
+        if (std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
     std::array<Vec4, shaders::kMaxLocalLights> pos{}, spot{};
     std::array<Vec3, shaders::kMaxLocalLights> color{};
-    for (size_t i = 0; i < chosen.size(); ++i) {
-        const LocalLightView& l = *chosen[i];
+    const size_t n = std::min(order.size(), static_cast<size_t>(shaders::kMaxLocalLights));
+    for (size_t i = 0; i < n; ++i) {
+        const LocalLightView& l = view.localLights[order[i]];
         pos[i] = Vec4(l.position, l.range);
         color[i] = rgb(l.color) * l.intensity;
         const Vec3 d = glm::length(l.direction) > 1e-6f ? glm::normalize(l.direction) : Vec3(0, 0, 1);
         const float half = std::clamp(l.spotAngleDeg, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
         spot[i] = Vec4(d, l.kind == LocalLightKind::Spot ? std::cos(half) : -2.0f);
     }
-    const GLsizei n = static_cast<GLsizei>(chosen.size());
     p.set("uLocalCount", static_cast<int>(n));
     if (n == 0) return;
-    p.setArray("uLocalPos[0]", pos.data(), n);
-    p.setArray("uLocalColor[0]", color.data(), n);
-    p.setArray("uLocalSpot[0]", spot.data(), n);
+    const GLsizei count = static_cast<GLsizei>(n);
+    p.setArray("uLocalPos[0]", pos.data(), count);
+    p.setArray("uLocalColor[0]", color.data(), count);
+    p.setArray("uLocalSpot[0]", spot.data(), count);
+    if (spotCount == 0) return;
+    p.set("uSpotShadowMat[0]", spotMats.data(), static_cast<int>(spotCount));
+    p.setArray("uSpotTexel[0]", spotTexel.data(), static_cast<GLsizei>(spotCount));
 }
 
 const GlSkinnedMesh& Renderer::Impl::skinnedMesh(const std::shared_ptr<const SkinnedMeshData>& data) {

@@ -4,21 +4,36 @@
 
 namespace engine::shaders {
 
+// Software GL pays dearly for every draw call, so things that look alike (a run of bars, the walls
+// of one finish) are drawn kMaxInstances to a call, each copy with its own model matrix.
+inline constexpr int kMaxInstances = 16;
+
 inline constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+uniform mat4 uModels[16];
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
+uniform float uTextureScale;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
+    mat4 model = uModels[gl_InstanceID];
+    vec4 world = model * vec4(aPos, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMat * aNormal;
+    // The inverse transpose up to its scale (the columns' cofactors), turned with the determinant's
+    // sign so a mirrored copy keeps its normals outward.
+    mat3 m = mat3(model);
+    vec3 c0 = cross(m[1], m[2]);
+    vNormal = sign(dot(m[0], c0)) * (mat3(c0, cross(m[2], m[0]), cross(m[0], m[1])) * aNormal);
     vUv = aUv;
+    if (uTextureScale > 0.0) {
+        // Laid from the world onto the plane the face lies closest to, v running up on walls.
+        vec3 a = abs(vNormal);
+        vec2 w = a.y >= max(a.x, a.z) ? world.xz : (a.x >= a.z ? world.zy : world.xy);
+        vUv = w / uTextureScale;
+    }
     gl_Position = uViewProj * world;
 }
 )";
@@ -28,6 +43,8 @@ void main() {
 // it still shows when ambient and lights are black. The highlight look adds self-illumination and
 // a warm rim so a picked-out object reads in any light. Fog comes last, over everything lit.
 inline constexpr int kMaxLocalLights = 16;
+// Spot lamps that cast shadows in one frame; each has a tile of the spot shadow atlas.
+inline constexpr int kMaxSpotShadows = 2;
 
 inline constexpr const char* kLitFragment = R"(#version 330 core
 #define MAX_LOCAL_LIGHTS 16
@@ -55,6 +72,9 @@ uniform vec3 uLocalColor[MAX_LOCAL_LIGHTS];  // colour times intensity
 uniform vec4 uLocalSpot[MAX_LOCAL_LIGHTS];   // xyz direction, w cos of the half angle (-2: point)
 uniform float uFogDensity;
 uniform vec3 uFogColor;
+uniform sampler2DShadow uSpotShadowMap;
+uniform mat4 uSpotShadowMat[2];              // world to the tile's texture coordinates and depth
+uniform float uSpotTexel[2];                 // a texel's width one metre from the lamp
 out vec4 fragColor;
 
 float bayer4(vec2 p) {
@@ -81,6 +101,17 @@ float sunVisibility(vec3 n, float viewDist) {
     float fade = max(smoothstep(uShadowFade.x, uShadowFade.y, viewDist), step(1.0, sc.z));
     return mix(1.0 - uShadowStrength * (1.0 - lit), 1.0, fade);
 #endif
+}
+
+// The first SPOT_SHADOWS lamps are the shadowed spots, lamp t in tile t of the atlas; only they
+// pay for a lookup.
+float spotVisibility(int tile, vec3 n) {
+    // The same normal push as the sun's, grown with the distance as the lamp's texels grow.
+    float d = length(uLocalPos[tile].xyz - vWorld);
+    vec3 p = vWorld + n * uSpotTexel[tile] * d * 2.0;
+    vec4 sc = uSpotShadowMat[tile] * vec4(p, 1.0);
+    if (sc.w <= 0.0) return 1.0;
+    return texture(uSpotShadowMap, sc.xyz / sc.w);
 }
 
 vec3 localLight(int i, vec3 n) {
@@ -116,7 +147,12 @@ void main() {
     float diffuse = max(dot(n, -uLightDir), 0.0);
     vec3 light = uAmbient + uLightColor * diffuse * sunVisibility(n, viewDist);
 #ifdef LAMPS
-    for (int i = 0; i < uLocalCount; ++i) light += localLight(i, n);
+    int firstPlain = 0;
+#ifdef SPOT_SHADOWS
+    for (int t = 0; t < SPOT_SHADOWS; ++t) light += localLight(t, n) * spotVisibility(t, n);
+    firstPlain = SPOT_SHADOWS;
+#endif
+    for (int i = firstPlain; i < uLocalCount; ++i) light += localLight(i, n);
 #endif
     vec3 color = albedo.rgb * light + uEmission;
     if (uHighlight == 1) {
@@ -131,8 +167,10 @@ void main() {
 
 // The lit fragment stage specialised at build time: software GL runs both sides of every branch,
 // so what a frame does not need (shadows, lamps, the dithered fade) is left out of the program.
-inline std::string litFragment(bool shadows, bool lamps, bool dither) {
+// `spotShadows`: how many of the first lamps are shadowed spots (0 to kMaxSpotShadows).
+inline std::string litFragment(bool shadows, bool lamps, bool dither, int spotShadows = 0) {
     std::string defines;
+    if (spotShadows > 0) defines += "#define SPOT_SHADOWS " + std::to_string(spotShadows) + "\n";
     if (shadows) defines += "#define SHADOWS 1\n";
     if (lamps) defines += "#define LAMPS 1\n";
     if (dither) defines += "#define DITHER 1\n";
@@ -140,13 +178,14 @@ inline std::string litFragment(bool shadows, bool lamps, bool dither) {
     return s.insert(s.find('\n') + 1, defines);
 }
 
-// Depth only, from the sun. Dithered-out pixels still cast: a faded hero keeps its shadow.
+// Depth only, from the sun or a spot lamp. Dithered-out pixels still cast: a faded hero keeps its
+// shadow.
 inline constexpr const char* kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+uniform mat4 uModels[16];
 uniform mat4 uLightViewProj;
 void main() {
-    gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0);
+    gl_Position = uLightViewProj * uModels[gl_InstanceID] * vec4(aPos, 1.0);
 }
 )";
 

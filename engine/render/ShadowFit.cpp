@@ -1,5 +1,6 @@
 #include "engine/render/ShadowFit.h"
 
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -55,6 +56,40 @@ ShadowFit fitSunShadow(const CameraView& camera, float aspect, Vec3 lightDirecti
     fit.texelWorld = texel;
     fit.radius = radius;
     return fit;
+}
+
+SpotShadowFit fitSpotShadow(const LocalLightView& lamp, int mapSize) {
+    SpotShadowFit fit;
+    CameraView view;
+    view.position = lamp.position;
+    const Vec3 dir = glm::length(lamp.direction) > 1e-6f ? glm::normalize(lamp.direction) : Vec3(0, 0, 1);
+    // Straight up or down the usual up is the look direction itself; any other will do there.
+    view.rotation = lookRotation(dir, std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0));
+    view.fovDeg = std::clamp(lamp.spotAngleDeg + 10.0f, 10.0f, 170.0f);
+    view.farPlane = std::max(lamp.range, 0.2f);
+    // Depth precision is spent near the near plane; a lamp's own fitting stands closer than this.
+    view.nearPlane = std::clamp(view.farPlane * 0.01f, 0.05f, 0.3f);
+    fit.lightViewProj = projectionMatrix(view, 1.0f) * viewMatrix(view);
+    fit.texelPerMetre = 2.0f * std::tan(view.fovDeg * 0.5f * kDeg2Rad) / static_cast<float>(std::max(mapSize, 1));
+    return fit;
+}
+
+LampChoice chooseLamps(const std::vector<LocalLightView>& lamps, const Vec3& eye, size_t maxLamps, size_t maxShadowed,
+                       const Frustum* view) {
+    LampChoice c;
+    for (size_t i = 0; i < lamps.size(); ++i) {
+        if (lamps[i].intensity <= 0 || lamps[i].range <= 0) continue;
+        if (view && !view->touchesSphere(lamps[i].position, lamps[i].range)) continue;
+        c.lit.push_back(i);
+    }
+    auto gap = [&](size_t i) { return glm::length(lamps[i].position - eye) - lamps[i].range; };
+    std::stable_sort(c.lit.begin(), c.lit.end(), [&](size_t a, size_t b) { return gap(a) < gap(b); });
+    if (c.lit.size() > maxLamps) c.lit.resize(maxLamps);
+    for (size_t i : c.lit) {
+        if (c.shadowed.size() >= maxShadowed) break;
+        if (lamps[i].kind == LocalLightKind::Spot && lamps[i].shadows) c.shadowed.push_back(i);
+    }
+    return c;
 }
 
 }  // namespace engine

@@ -89,6 +89,58 @@ TEST_F(LoaderTest, EveryMistakeOfAFileIsReportedWithItsPathAndTheSceneDoesNotSta
     for (const auto& line : e) EXPECT_EQ(line.find(std::string(CORE_TEST_DATA)), 0u) << line;  // each names its file
 }
 
+// A scene's own sky and fog: read into the environment when the scene starts, and every bad value
+// refused with its place, as any mistake of a scene file.
+TEST_F(LoaderTest, SceneSkyAndFogSettingsAreReadAndTheirMistakesStopTheScene) {
+    const std::string dir = testing::TempDir() + "atmosphere/";
+    std::filesystem::create_directories(dir);
+    auto scene = [&](const std::string& name, const std::string& settings) {
+        std::ofstream(dir + name + ".json") << R"({"format": 1, "settings": )" << settings << R"(, "objects": []})";
+        world.scenes().registerScene(name, dir + name + ".json");
+    };
+    scene("Dusk", R"({"sky": {"zenith": [0.1, 0.1, 0.3], "horizon": "#e08040"}, "fog": {"density": 0.04}})");
+    ASSERT_TRUE(world.scenes().loadNow("Dusk")) << world.scenes().lastErrors().joined();
+    const SceneAtmosphere& a = world.env().atmosphere;
+    ASSERT_TRUE(a.zenith && a.horizon);
+    EXPECT_EQ(*a.zenith, (Color{0.1f, 0.1f, 0.3f, 1}));
+    EXPECT_NEAR(a.horizon->r, 224 / 255.0f, 1e-5f);
+    EXPECT_FALSE(a.ground) << "left to the renderer's own choice";
+    EXPECT_FALSE(a.fogColor);
+    ASSERT_TRUE(a.fogDensity);
+    EXPECT_FLOAT_EQ(*a.fogDensity, 0.04f);
+
+    // The next scene without settings has none of Dusk's.
+    scene("Plain", "{}");
+    ASSERT_TRUE(world.scenes().loadNow("Plain"));
+    EXPECT_FALSE(world.env().atmosphere.zenith || world.env().atmosphere.fogDensity);
+
+    struct Case {
+        const char* settings;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"sky": [0, 0, 1]})", "/settings/sky: expected an object"},
+        {R"({"sky": {"zenit": [0, 0, 1]}})", "/settings/sky/zenit: unknown field \"zenit\" (expected one of: zenith, horizon, ground)"},
+        {R"({"sky": {"ground": "blue"}})", "/settings/sky/ground: expected a colour \"#rrggbb\" or \"#rrggbbaa\""},
+        {R"({"sky": {"horizon": [0.5, 2, 0.5]}})", "/settings/sky/horizon: colour channels run from 0 to 1"},
+        {R"({"sky": {"zenith": [0.5, 0.5]}})", "/settings/sky/zenith: "},
+        {R"({"fog": {"color": [-0.1, 0, 0]}})", "/settings/fog/color: colour channels run from 0 to 1"},
+        {R"({"fog": {"density": -0.01}})", "/settings/fog/density: the fog density runs from 0 (no fog) to 1"},
+        {R"({"fog": {"density": 3}})", "/settings/fog/density: the fog density runs from 0 (no fog) to 1"},
+        {R"({"fog": {"density": "thick"}})", "/settings/fog/density: expected a number, got a string"},
+        {R"({"fog": {"colour": [1, 1, 1]}})", "/settings/fog/colour: unknown field \"colour\" (expected one of: color, density)"},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.settings);
+        const std::string name = "Bad" + std::to_string(n++);
+        scene(name, k.settings);
+        EXPECT_FALSE(world.scenes().loadNow(name));
+        const std::string all = world.scenes().lastErrors().joined();
+        EXPECT_NE(all.find(name + ".json: " + k.message), std::string::npos) << all;
+    }
+}
+
 TEST_F(LoaderTest, MalformedJsonAndNewerFormatsAreRefused) {
     EXPECT_FALSE(world.scenes().loadNow("Malformed"));
     EXPECT_NE(world.scenes().lastErrors().joined().find("Malformed.json: /: not valid JSON"), std::string::npos);

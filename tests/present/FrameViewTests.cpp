@@ -114,6 +114,8 @@ TEST_F(SceneToFrame, EachCopyOwnsItsMaterial) {
     copied->materialCopy().color = {0, 0, 1, 1};
     copied->materialCopy().emission = {1, 1, 0, 1};
     copied->materialCopy().highlight = true;
+    copied->materialCopy().textureScale = 2;
+    original->material.textureScale = -1;  // nonsense from a file: stretched as with 0
 
     FrameView v = build();
     ASSERT_EQ(v.items.size(), 2u);
@@ -122,6 +124,7 @@ TEST_F(SceneToFrame, EachCopyOwnsItsMaterial) {
         EXPECT_EQ(item.material.color, isCopy ? (Color{0, 0, 1, 1}) : (Color{1, 0, 0, 1}));
         EXPECT_EQ(item.material.highlight, isCopy);
         EXPECT_EQ(item.material.emission, isCopy ? (Color{1, 1, 0, 1}) : (Color{0, 0, 0, 1}));
+        EXPECT_EQ(item.material.textureScale, isCopy ? 2.0f : 0.0f);
     }
 }
 
@@ -340,6 +343,11 @@ TEST_F(SceneToFrame, LampsBecomeLocalLightsAndTheFirstSunStaysTheSun) {
     EXPECT_TRUE(near(v.localLights[1].direction, {0, -1, 0}));
     EXPECT_EQ(v.localLights[1].spotAngleDeg, 50);
     EXPECT_EQ(v.localLights[1].intensity, 2);
+    // Spot lamps cast shadows unless told not to; point lamps never do.
+    EXPECT_FALSE(v.localLights[0].shadows);
+    EXPECT_TRUE(v.localLights[1].shadows);
+    spot->shadows = false;
+    EXPECT_FALSE(build().localLights[1].shadows);
 
     // The lights-off room: the sun gone, the lamps still there.
     sun->setActive(false);
@@ -347,6 +355,36 @@ TEST_F(SceneToFrame, LampsBecomeLocalLightsAndTheFirstSunStaysTheSun) {
     v = build();
     EXPECT_FALSE(v.light.enabled);
     EXPECT_EQ(v.localLights.size(), 2u);
+}
+
+TEST_F(SceneToFrame, TheScenesSkyAndFogWinAndWhatItLeavesOutFollowsTheClearColour) {
+    addCamera("Cam", "MainCamera", 0);
+    world.env().clearColor = {0.2f, 0.4f, 0.6f, 1};
+    const FrameView derived = build();
+    EXPECT_TRUE(derived.sky.enabled);
+    EXPECT_LT(derived.sky.zenith.b, 0.6f) << "a deeper tone of the clear colour overhead";
+    EXPECT_GT(derived.sky.horizon.r, 0.2f) << "a pale horizon";
+    EXPECT_EQ(derived.fog.color, derived.sky.horizon);
+    EXPECT_GT(derived.fog.density, 0.0f);
+
+    SceneAtmosphere& a = world.env().atmosphere;
+    a.horizon = Color{0.9f, 0.5f, 0.3f, 1};
+    a.fogDensity = 0.05f;
+    FrameView v = build();
+    EXPECT_EQ(v.sky.horizon, (Color{0.9f, 0.5f, 0.3f, 1}));
+    EXPECT_EQ(v.sky.zenith, derived.sky.zenith);
+    EXPECT_EQ(v.fog.color, v.sky.horizon) << "the fog keeps the horizon's colour, the scene's one";
+    EXPECT_EQ(v.fog.density, 0.05f);
+
+    a.zenith = Color{0, 0, 0.2f, 1};
+    a.ground = Color{0.1f, 0.1f, 0.1f, 1};
+    a.fogColor = Color{0.5f, 0.5f, 0.5f, 1};
+    a.fogDensity = 0.0f;
+    v = build();
+    EXPECT_EQ(v.sky.zenith, (Color{0, 0, 0.2f, 1}));
+    EXPECT_EQ(v.sky.ground, (Color{0.1f, 0.1f, 0.1f, 1}));
+    EXPECT_EQ(v.fog.color, (Color{0.5f, 0.5f, 0.5f, 1}));
+    EXPECT_EQ(v.fog.density, 0.0f) << "density 0 is no fog, not the default haze";
 }
 
 TEST_F(SceneToFrame, SeeThroughFadesItsObjectAndChildrenOnly) {

@@ -181,4 +181,45 @@ TEST_F(Features, FogThickensWithDistance) {
     EXPECT_LT(blueness(fog, nearFace), blueness(clear, nearFace) + 40) << "near things stay clear";
 }
 
+TEST_F(Features, SpotLampsCastShadowsOfWhatStandsInTheirCone) {
+    const Image& lit = shot("spot-noshadow.png");
+    const Image& shaded = shot("spot-shadow.png");
+    const Vec3 behind = features::kSpotTarget;  // the floor behind the caster, seen from the lamp
+    ASSERT_GT(lumAt(lit, behind), 40) << "without shadows the lamp lights the floor there";
+    EXPECT_LT(lumAt(shaded, behind), lumAt(lit, behind) * 0.35f) << "the caster's shadow";
+    // Beside the shadow, still in the cone, the floor is lit as without shadows: no acne, no
+    // shadow drawn where nothing stands in the way.
+    for (Vec3 side : {Vec3(0, 0, 1.3f), Vec3(0, 0, -1.3f), Vec3(-1.2f, 0, 0)}) {
+        SCOPED_TRACE(side.z);
+        ASSERT_GT(lumAt(lit, behind + side), 20);
+        EXPECT_GT(lumAt(shaded, behind + side), lumAt(lit, behind + side) * 0.85f);
+    }
+    // The caster's own face towards the lamp is lit, not shaded by itself.
+    const Vec3 litFace = features::kSpotCaster + Vec3(-0.2f, 0.25f, 0);
+    EXPECT_GT(lumAt(shaded, litFace, 1), lumAt(lit, litFace, 1) * 0.85f);
+}
+
+TEST_F(Features, SpotLampsBeyondTheShadowBudgetStillLight) {
+    // Three shadow-casting spots in one place share the intensity of one: the two that get shadow
+    // maps shade the floor behind the box, the third lights it, so it is neither black nor as
+    // bright as with no shadows.
+    const Image& three = shot("spot-shadow-three.png");
+    const Image& lit = shot("spot-noshadow.png");
+    const float behind = lumAt(three, features::kSpotTarget), open = lumAt(lit, features::kSpotTarget);
+    EXPECT_GT(behind, open * 0.15f);
+    EXPECT_LT(behind, open * 0.6f);
+    const Vec3 side = features::kSpotTarget + Vec3(0, 0, 1.3f);
+    EXPECT_GT(lumAt(three, side), lumAt(lit, side) * 0.85f);
+}
+
+TEST_F(Features, WorldLaidTexturesRunOnFromOneBoxToTheNext) {
+    const Image& img = shot("world-laid.png");
+    const Vec3 front(0, 0, -0.11f);
+    for (float dx : {-0.5f, 0.5f}) {
+        SCOPED_TRACE(dx);
+        EXPECT_GT(lumAt(img, features::kLaidLeft + front + Vec3(dx, 0, 0)), 200) << "x -2..0 is the white half";
+        EXPECT_LT(lumAt(img, features::kLaidRight + front + Vec3(dx, 0, 0)), 50) << "x 0..2 is the black half";
+    }
+}
+
 }  // namespace

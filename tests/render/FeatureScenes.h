@@ -154,6 +154,49 @@ inline FrameView skyScene(float fogDensity) {
     return v;
 }
 
+// A spot lamp up and to the left shining down to the right, a box hanging half-way along its axis:
+// the box's shadow falls on the floor where the axis meets it.
+inline const Vec3 kShadowSpot{0.5f, 3.0f, 2};
+inline const Vec3 kSpotTarget{2.5f, 0, 2};
+inline const Vec3 kSpotCaster{1.5f, 1.5f, 2};  // 0.5 cube
+inline FrameView spotShadowScene(bool shadows, int lamps = 1) {
+    FrameView v = base();
+    v.light.enabled = false;
+    v.ambient = {0, 0, 0, 1};
+    for (int i = 0; i < lamps; ++i) {
+        LocalLightView spot;
+        spot.kind = LocalLightKind::Spot;
+        // Further lamps stand in the same place: each must shade its own share the same way.
+        spot.position = kShadowSpot;
+        spot.direction = kSpotTarget - kShadowSpot;
+        spot.range = 8;
+        spot.intensity = 2.0f / static_cast<float>(lamps);
+        spot.spotAngleDeg = 70;
+        spot.shadows = shadows;
+        v.localLights.push_back(spot);
+    }
+    v.items.push_back(item(Primitive::Box, trs(kSpotCaster, {0, 0, 0}, {0.5f, 0.5f, 0.5f}), {0.7f, 0.7f, 0.7f, 1}));
+    return v;
+}
+
+// Two boxes side by side, x -2..0 and 0..2, with a texture black on its left half and white on
+// its right, laid from the world at 4 m a repeat: the left box comes out all white, the right all
+// black (stretched over each face, each box would be half and half).
+inline int gHalvesTexture = 0;  // made by the capturing program before the shots
+inline const Vec3 kLaidLeft{-1, 1, 3}, kLaidRight{1, 1, 3};
+inline FrameView worldLaidScene() {
+    FrameView v = base();
+    v.clearColor = {1, 0, 0, 1};
+    for (Vec3 at : {kLaidLeft, kLaidRight}) {
+        DrawItem box = item(Primitive::Box, trs(at, {0, 0, 0}, {2, 2, 0.2f}), {1, 1, 1, 1});
+        box.material.unlit = true;
+        box.material.mainTexture = gHalvesTexture;
+        box.material.textureScale = 4;
+        v.items.push_back(box);
+    }
+    return v;
+}
+
 struct Shot {
     std::string file;
     std::function<FrameView()> build;
@@ -169,7 +212,11 @@ inline std::vector<Shot> shots() {
             {"skinned-fade.png", [] { return skinnedLast(fadeScene()); }},
             {"label.png", labelScene},
             {"sky.png", [] { return skyScene(0); }},
-            {"fog.png", [] { return skyScene(0.03f); }}};
+            {"fog.png", [] { return skyScene(0.03f); }},
+            {"spot-shadow.png", [] { return spotShadowScene(true); }},
+            {"spot-noshadow.png", [] { return spotShadowScene(false); }},
+            {"spot-shadow-three.png", [] { return spotShadowScene(true, 3); }},
+            {"world-laid.png", worldLaidScene}};
 }
 
 }  // namespace features

@@ -1,5 +1,6 @@
 #include "engine/render/Projection.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -127,4 +128,41 @@ TEST(Projection, ScreenRayAndProjectionRoundTrip) {
             }
         }
     }
+}
+
+// What the renderer leaves out must be wholly off screen, and nothing that shows may be left out.
+TEST(Frustum, KeepsWhatTouchesTheViewAndDropsWhatLiesWhollyOutside) {
+    CameraView c;
+    c.position = {0, 2, 0};
+    c.rotation = fromEuler({0, 30, 0});
+    c.fovDeg = 60;
+    c.nearPlane = 0.3f;
+    c.farPlane = 50;
+    const Frustum f = Frustum::of(projectionMatrix(c, 16.0f / 9.0f) * viewMatrix(c));
+    const Vec3 fwd = c.rotation * Vec3(0, 0, 1), right = c.rotation * Vec3(1, 0, 0);
+    struct Case {
+        const char* what;
+        Vec3 centre;
+        float radius;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"straight ahead", c.position + fwd * 10.0f, 0.5f, true},
+        {"behind the camera", c.position - fwd * 5.0f, 1.0f, false},
+        {"behind, but big enough to reach in front", c.position - fwd * 1.0f, 1.5f, true},
+        {"far off to the right", c.position + fwd * 5.0f + right * 30.0f, 1.0f, false},
+        {"just past the right edge, overlapping it", c.position + fwd * 10.0f + right * 10.5f, 1.0f, true},
+        {"beyond the far plane", c.position + fwd * 60.0f, 2.0f, false},
+        {"high above", c.position + fwd * 5.0f + Vec3(0, 40, 0), 3.0f, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(f.touchesSphere(k.centre, k.radius), k.kept);
+    }
+    // An orthographic box (the sun's shadow map) works the same way.
+    const Frustum box = Frustum::of(glm::ortho(-5.0f, 5.0f, -5.0f, 5.0f, -10.0f, 10.0f));
+    EXPECT_TRUE(box.touchesSphere({4.5f, 0, 0}, 0.1f));
+    EXPECT_TRUE(box.touchesSphere({5.5f, 0, 0}, 0.6f));
+    EXPECT_FALSE(box.touchesSphere({5.5f, 0, 0}, 0.4f));
+    EXPECT_FALSE(box.touchesSphere({0, 0, 11}, 0.5f));
 }
