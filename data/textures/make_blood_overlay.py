@@ -2,22 +2,16 @@
 # packages):  python3 make_blood_overlay.py data/textures
 # Clear in the middle so the fight stays readable, darkening red towards the edges, with a ragged
 # rim of splashes so it reads as blood rather than a plain tint.
-import math, os, random, struct, sys, zlib
+import math, os, random, sys
+
+from rgba_png import write_rgba_png
 
 out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
 W, H = 256, 144
 
 
 def write_png(name, rgba):
-    raw = b''.join(b'\x00' + bytes(rgba[y * W * 4:(y + 1) * W * 4]) for y in range(H))
-
-    def chunk(t, d):
-        return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
-
-    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', W, H, 8, 6, 0, 0, 0)) \
-        + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
-    with open(os.path.join(out, name + '.png'), 'wb') as f:
-        f.write(data)
+    write_rgba_png(os.path.join(out, name + '.png'), W, H, rgba)
 
 
 rng = random.Random(7)  # the same picture on every run
