@@ -400,8 +400,10 @@ const std::vector<TriggerEvent>& PhysicsWorld::step(float dt) {
     w.applyDrag(dt);
     // maxSubSteps 0: exactly one step of dt, no accumulator and no interpolated poses.
     w.world->stepSimulation(dt, 0);
+    // Only simulated bodies moved in the step; a kinematic body's triggers were put where it is going
+    // when it was moved, before the step.
     for (auto& [id, b] : w.bodies)
-        if (b.inWorld && !b.colliders.empty()) w.syncAttachedTriggers(b);
+        if (b.inWorld && !b.desc.isKinematic && !b.colliders.empty()) w.syncAttachedTriggers(b);
 
     std::vector<TriggerTracker::Pair> current, entered, exited;
     w.collectTriggerOverlaps(current);
