@@ -67,6 +67,8 @@ PhysicsWorld::Impl::Impl() {
     // moved volume would walk the whole tree at once; deferred, the moved set meets the rest in one
     // tree-against-tree pass per step.
     broadphase->m_deferedcollide = true;
+    // With everything moving, the tree of moved volumes loosens step by step unless part of it is
+    // sorted again each step; a tenth keeps a packed crowd's pass short.
     broadphase->m_dupdates = 10;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
