@@ -73,6 +73,9 @@ PhysicsWorld::Impl::Impl() {
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(btVector3(0, -kGravity, 0));
+    // Whatever we move has its volume refreshed where it is moved; Bullet itself refreshes only what it
+    // simulates.
+    world->setForceUpdateAllAabbs(false);
     filter = std::make_unique<LayerFilter>(*this);
     world->getPairCache()->setOverlapFilterCallback(filter.get());
 }
@@ -198,7 +201,10 @@ void PhysicsWorld::Impl::applyMass(BodyRec& b) {
     if (d.isKinematic) {
         rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         rb.setMassProps(0, btVector3(0, 0, 0));
-        rb.forceActivationState(DISABLE_DEACTIVATION);
+        // A kinematic body without solids (a standing ragdoll bone, which only carries a trigger)
+        // can meet nothing: Bullet need not refresh its volume each step, so it settles in the
+        // broadphase's still set instead of crowding the pass over everything that moves.
+        rb.forceActivationState(b.compoundChildren.empty() ? DISABLE_SIMULATION : DISABLE_DEACTIVATION);
     } else {
         float m = std::max(d.mass, 1e-4f);
         btVector3 inertia(0, 0, 0);
