@@ -2,7 +2,9 @@
 #   python3 make_touch_textures.py data/textures
 # Each button comes as NAME.png (released) and NAME_pressed.png. Shapes are drawn as coverage
 # functions sampled 4x4 per pixel, so edges stay smooth when the UI scales them up.
-import math, os, struct, sys, zlib
+import math, os, sys
+
+from rgba_png import write_rgba_png
 
 out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
 N = 128
@@ -10,15 +12,7 @@ SS = 4  # samples per pixel along each axis
 
 
 def write_png(name, rgba):
-    raw = b''.join(b'\x00' + bytes(rgba[y * N * 4:(y + 1) * N * 4]) for y in range(N))
-
-    def chunk(t, d):
-        return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
-
-    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', N, N, 8, 6, 0, 0, 0)) \
-        + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
-    with open(os.path.join(out, name + '.png'), 'wb') as f:
-        f.write(data)
+    write_rgba_png(os.path.join(out, name + '.png'), N, N, rgba)
 
 
 # ----- shapes: inside(x, y) in a 0..1 square, y down; each carries a bounding box to skip work -----

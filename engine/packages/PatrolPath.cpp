@@ -40,11 +40,20 @@ void PatrolPath::create() {
 
 void PatrolPath::onDisable() { sent_ = false; }
 
+void PatrolPath::giveBackAgentSpeed() {
+    if (agentOwnSpeed_ < 0) return;
+    if (auto* a = agent()) a->speed = agentOwnSpeed_;
+    agentOwnSpeed_ = -1;
+}
+
+// Whoever moves the agent while the patrol is halted (a chase, an errand) does so at the agent's own
+// speed, not at the patrol's stroll.
 void PatrolPath::Pause(float seconds) {
     if (stopped_) return;
     paused_ = true;
     pauseLeft_ = seconds > 0 ? seconds : 0;
     if (auto* a = agent()) a->stop();
+    giveBackAgentSpeed();
 }
 
 void PatrolPath::Resume() {
@@ -58,6 +67,7 @@ void PatrolPath::Stop() {
     stopped_ = true;
     paused_ = false;
     if (auto* a = agent()) a->stop();
+    giveBackAgentSpeed();
 }
 
 void PatrolPath::advance() {
@@ -89,6 +99,7 @@ void PatrolPath::frame() {
     }
     Object& o = object();
     if (NavMeshAgent* a = agent()) {
+        if (agentOwnSpeed_ < 0) agentOwnSpeed_ = a->speed;
         a->speed = speed;
         if (!sent_ || target != sentTo_) {
             a->setDestination(target);

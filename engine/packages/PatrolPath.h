@@ -51,6 +51,8 @@ protected:
 private:
     NavMeshAgent* agent() const;
     void advance();
+    // Hands the agent back the speed it had before the patrol set its own.
+    void giveBackAgentSpeed();
     int index_ = 0;
     bool paused_ = false;
     float pauseLeft_ = 0;  // seconds; 0 with paused_ = until Resume
@@ -58,6 +60,7 @@ private:
     bool finished_ = false;
     bool sent_ = false;    // the agent has been sent to the current waypoint
     Vec3 sentTo_{0.0f};
+    float agentOwnSpeed_ = -1;  // below 0: the patrol has not changed the agent's speed
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/physics/PhysicsTypes.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace engine {
@@ -26,9 +27,10 @@ public:
 
     // Whether any layer of set `a` makes contact with any layer of set `b` (sets as layer masks).
     bool any(uint32_t a, uint32_t b) const {
+        // Asked for every pair of volumes that come near each other in every step: visit only the
+        // layers that are set (most colliders sit on one).
         uint32_t reach = 0;
-        for (int i = 0; a != 0 && i < kLayerCount; ++i, a >>= 1)
-            if (a & 1u) reach |= rows_[i];
+        for (; a != 0; a &= a - 1) reach |= rows_[static_cast<size_t>(std::countr_zero(a))];
         return (reach & b) != 0;
     }
 

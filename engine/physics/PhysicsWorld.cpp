@@ -21,14 +21,18 @@ class LayerFilter final : public btOverlapFilterCallback {
 public:
     explicit LayerFilter(const PhysicsWorld::Impl& w) : w_(w) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        ObjectInfo a = w_.info(static_cast<const btCollisionObject*>(p0->m_clientObject));
-        ObjectInfo b = w_.info(static_cast<const btCollisionObject*>(p1->m_clientObject));
+        const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        // The cheap test first: in a crowd most volumes that come near each other are bones of
+        // the same or of neighbouring characters, on layers that never meet.
+        if (!w_.layers.any(PhysicsWorld::Impl::layersOf(o0), PhysicsWorld::Impl::layersOf(o1))) return false;
+        ObjectInfo a = w_.info(o0);
+        ObjectInfo b = w_.info(o1);
         if (a.body != 0 && a.body == b.body) return false;  // a body's own trigger never reports its body
         // Two triggers meet only when one of them is moved as a kinematic body (sliding wires,
         // doors that sweep a volume); two volumes standing in the level never report each other.
         if (a.trigger && b.trigger && !a.kinematicBody && !b.kinematicBody) return false;
-        if (!a.trigger && !b.trigger && !a.dynamic && !b.dynamic) return false;  // nothing would move
-        return w_.layers.any(a.layers, b.layers);
+        return a.trigger || b.trigger || a.dynamic || b.dynamic;  // else nothing would move
     }
 
 private:
@@ -59,9 +63,19 @@ PhysicsWorld::Impl::Impl() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
+    // Every animated character moves its bones, fists and hit box each step. Found one by one, each
+    // moved volume would walk the whole tree at once; deferred, the moved set meets the rest in one
+    // tree-against-tree pass per step.
+    broadphase->m_deferedcollide = true;
+    // With everything moving, the tree of moved volumes loosens step by step unless part of it is
+    // sorted again each step; a tenth keeps a packed crowd's pass short.
+    broadphase->m_dupdates = 10;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(btVector3(0, -kGravity, 0));
+    // Whatever we move has its volume refreshed where it is moved; Bullet itself refreshes only what it
+    // simulates.
+    world->setForceUpdateAllAabbs(false);
     filter = std::make_unique<LayerFilter>(*this);
     world->getPairCache()->setOverlapFilterCallback(filter.get());
 }
@@ -95,6 +109,14 @@ PhysicsWorld::Impl::BodyRec* PhysicsWorld::Impl::body(BodyId id) {
 const PhysicsWorld::Impl::BodyRec* PhysicsWorld::Impl::body(BodyId id) const {
     auto it = bodies.find(id.value);
     return it == bodies.end() ? nullptr : &it->second;
+}
+
+uint32_t PhysicsWorld::Impl::layersOf(const btCollisionObject* o) {
+    switch (o->getUserIndex()) {
+    case kColliderObject: return layerBit(static_cast<const ColliderRec*>(o->getUserPointer())->desc.layer);
+    case kBodyObject: return static_cast<const BodyRec*>(o->getUserPointer())->layerBits;
+    default: return 0;
+    }
 }
 
 ObjectInfo PhysicsWorld::Impl::info(const btCollisionObject* o) const {
@@ -179,7 +201,10 @@ void PhysicsWorld::Impl::applyMass(BodyRec& b) {
     if (d.isKinematic) {
         rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         rb.setMassProps(0, btVector3(0, 0, 0));
-        rb.forceActivationState(DISABLE_DEACTIVATION);
+        // A kinematic body without solids (a standing ragdoll bone, which only carries a trigger)
+        // can meet nothing: Bullet need not refresh its volume each step, so it settles in the
+        // broadphase's still set instead of crowding the pass over everything that moves.
+        rb.forceActivationState(b.compoundChildren.empty() ? DISABLE_SIMULATION : DISABLE_DEACTIVATION);
     } else {
         float m = std::max(d.mass, 1e-4f);
         btVector3 inertia(0, 0, 0);
@@ -383,8 +408,10 @@ const std::vector<TriggerEvent>& PhysicsWorld::step(float dt) {
     w.applyDrag(dt);
     // maxSubSteps 0: exactly one step of dt, no accumulator and no interpolated poses.
     w.world->stepSimulation(dt, 0);
+    // Only simulated bodies moved in the step; a kinematic body's triggers were put where it is going
+    // when it was moved, before the step.
     for (auto& [id, b] : w.bodies)
-        if (b.inWorld && !b.colliders.empty()) w.syncAttachedTriggers(b);
+        if (b.inWorld && !b.desc.isKinematic && !b.colliders.empty()) w.syncAttachedTriggers(b);
 
     std::vector<TriggerTracker::Pair> current, entered, exited;
     w.collectTriggerOverlaps(current);

@@ -96,6 +96,8 @@ struct PhysicsWorld::Impl {
     const BodyRec* body(uint32_t id) const { return body(BodyId{id}); }
     BodyRec* body(uint32_t id) { return body(BodyId{id}); }
 
+    // The layers an object makes contact by: its collider's, or its body's solids'. No lookups.
+    static uint32_t layersOf(const btCollisionObject* o);
     physics_detail::ObjectInfo info(const btCollisionObject* o) const;
     // The collider a contact or hit on `o` refers to; `childIndex` matters for body compounds.
     const ColliderRec* resolve(const btCollisionObject* o, int childIndex) const;

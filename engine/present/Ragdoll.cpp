@@ -80,6 +80,11 @@ bool Ragdoll::build() {
     }
     built_ = true;
     World& w = world();
+    // Bones never need to meet bones: falling, a rig's own joints hold it together, and standing, the
+    // bones are triggers riding on the drawn figure, whose overlaps with their own and their
+    // neighbours' bones no one reads. Off from the first rig on, a crowd of fighters does not fill the
+    // broadphase with bone pairs.
+    physics(w).setLayerCollision(kLayer, kLayer, false);
     const auto frames = figureBoneMatrices(*fig, self.localToWorld(), figurePoseOf(*fig));
 
     // Attachments found before the bone objects exist, so the rig's own attachments are not moved.

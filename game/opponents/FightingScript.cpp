@@ -13,6 +13,7 @@
 #include "game/opponents/PlayerHealth.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace game {
 
@@ -118,6 +119,7 @@ void FightingScript::frame() {
     }
     NavMeshAgent* ag = agent.get();
     Animator* a = anim.get();
+    bool patrolling = false;
     if (p && startAttack) {
         // 3. The fight.
         if (ag && !ag->enabled()) ag->setEnabled(true);
@@ -154,9 +156,37 @@ void FightingScript::frame() {
             if (isReturned) setPose(true);
             else start(ReturnToOrigPos());
         }
+    } else if (const PatrolPath* patrol = splineObj.get()) {
+        patrolling = patrol->isActiveAndEnabled() && !patrol->stopped() && !patrol->paused() && !patrol->finished();
     }
+    ShowPatrolWalk(patrolling);
     // 5.
     IncreaseTimeScale();
+}
+
+namespace {
+// The ground speed the Enemy controller's Walk clip is drawn for at playback speed 1: a stride of
+// about 0.63 m, two a second.
+constexpr float kWalkClipSpeed = 1.25f;
+// Slower than this an agent counts as standing (arriving at a waypoint, turning on the spot).
+constexpr float kStandingSpeed = 0.1f;
+}  // namespace
+
+void FightingScript::ShowPatrolWalk(bool patrolling) {
+    Animator* a = anim.get();
+    if (!a) return;
+    float pace = 0;
+    if (const NavMeshAgent* ag = agent.get(); patrolling && ag && ag->isActiveAndEnabled()) {
+        const Vec3 v = ag->velocity();
+        pace = std::hypot(v.x, v.z);
+    }
+    const bool walking = pace > kStandingSpeed;
+    if (walking) a->speed = pace / kWalkClipSpeed;
+    if (walking == patrolWalking_) return;
+    patrolWalking_ = walking;
+    a->setBool("walk", walking);
+    // Running, fighting and posing play at their own pace again.
+    if (!walking) a->speed = 1;
 }
 
 void FightingScript::SetFollow(float d) {

@@ -60,6 +60,7 @@ private:
     bool isReturned = false;
     bool isInitialAnimFalse = false;
     bool isAnimSet = false;
+    bool patrolWalking_ = false;  // "walk" is on and the animator keeps pace with the patrol
 
 public:
     static void describe(engine::Describe<FightingScript>& d);
@@ -85,6 +86,7 @@ private:
     void IncreaseTimeScale();
     void setPose(bool on);
     void faceTarget(const engine::Vec3& target);
+    void ShowPatrolWalk(bool patrolling);
     engine::Routine ReturnToOrigPos();
     ScriptManager* manager() const;
     bool playerIsDead() const;

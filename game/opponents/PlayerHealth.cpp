@@ -25,7 +25,33 @@ void PlayerHealth::create() {
         if (Object* gm = gameManager.get())
             if (auto* sm = gm->getComponent<ScriptManager>())
                 if (Object* bar = sm->playerHealthslider.get()) playerHealthslider = bar->getComponent<Slider>();
+    // The overlay only ever shows for a moment after a hit.
+    if (Image* img = overlayImage()) img->setEnabled(false);
     SwitchRagdoll(false);
+}
+
+namespace {
+// Long enough to be seen at a glance, well inside the 0.8 s in which no other hit lands.
+constexpr float kBloodyScreenSeconds = 0.4f;
+}  // namespace
+
+Image* PlayerHealth::overlayImage() const {
+    Object* o = bloodTexture.get();
+    return o ? o->getComponent<Image>() : nullptr;
+}
+
+void PlayerHealth::FlashBloodyScreen() {
+    Image* img = overlayImage();
+    if (!img) return;
+    img->setEnabled(true);
+    // A fresh hit gets its whole flash, not the rest of an older one's.
+    stop(bloodyScreen_);
+    bloodyScreen_ = start(WaitForBloodyScreen(kBloodyScreenSeconds));
+}
+
+Routine PlayerHealth::WaitForBloodyScreen(float time) {
+    co_await wait(time);
+    if (Image* img = overlayImage()) img->setEnabled(false);
 }
 
 void PlayerHealth::SwitchRagdoll(bool onOff) { switchRagdoll(object(), onOff); }
@@ -57,6 +83,7 @@ void PlayerHealth::ApplyDamage(float damageOnPlayer) {
     if (auto* a = object().getComponent<Animator>()) a->setTrigger("hit");
     playCry(object(), hitSounds);
     spawnBlood(object(), bloodObj);
+    FlashBloodyScreen();
 }
 
 Routine PlayerHealth::WaitForAttackedAgain(float seconds) {

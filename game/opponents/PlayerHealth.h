@@ -5,6 +5,7 @@
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 
 #include <vector>
@@ -47,6 +48,10 @@ private:
     void SwitchRagdoll(bool onOff);
     void SetDieScene();
     engine::Routine WaitForAttackedAgain(float seconds);
+    engine::Routine WaitForBloodyScreen(float time);
+    void FlashBloodyScreen();
+    engine::Image* overlayImage() const;
+    engine::RoutineHandle bloodyScreen_;
     bool levelFailedSent_ = false;
 };
 

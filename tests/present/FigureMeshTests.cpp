@@ -12,6 +12,7 @@
 #include "engine/present/RenderModule.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -87,6 +88,38 @@ TEST(FigureLooks, MistakesInALookAreReportedWithTheirPlace) {
 
 // Each look's mesh: indices in range, bones known, weights summing to one, unit normals; the
 // sections a look's features need are filled and the ones it lacks are empty.
+// The look a prefab's Figure wears; a Figure without one is dressed by its own colours.
+FigureLook prefabLook(const std::string& prefab) {
+    std::ifstream in(fs::path(IRONYARD_DATA_DIR) / "prefabs" / (prefab + ".json"));
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    EXPECT_FALSE(doc.is_discarded()) << prefab;
+    FigureLook look;
+    for (const auto& c : doc["root"]["components"]) {
+        if (c.value("type", "") != "Figure") continue;
+        if (c.contains("look")) return shipped(c["look"].get<std::string>());
+        if (c.contains("topColor")) {
+            const auto& t = c["topColor"];
+            look.topColor = {t[0].get<float>(), t[1].get<float>(), t[2].get<float>(), 1};
+        }
+        return look;
+    }
+    ADD_FAILURE() << prefab << " has no Figure";
+    return look;
+}
+
+// A hostile inmate must not be taken for the hero in a brawl: another pattern on the top, or a top
+// whose colour lies well away from the hero's orange.
+TEST(FigureLooks, HostileInmatesAreDressedUnlikeTheHero) {
+    const FigureLook hero = prefabLook("PlayerPlain");
+    for (const char* prefab : {"Inmate", "InmateFemale"}) {
+        const FigureLook enemy = prefabLook(prefab);
+        const Color &a = enemy.topColor, &b = hero.topColor;
+        const float apart = glm::distance(Vec3(a.r, a.g, a.b), Vec3(b.r, b.g, b.b));
+        EXPECT_TRUE(enemy.topTexture != hero.topTexture || apart > 0.3f)
+            << prefab << ": top " << enemy.topTexture << " colour distance " << apart << " from the hero's";
+    }
+}
+
 TEST(FigureMesh, EveryLookBuildsAWellFormedMeshWithItsFeatures) {
     Figure figure;
     std::vector<std::pair<std::string, FigureLook>> looks{{"(figure's own)", lookFromFigure(figure)}};

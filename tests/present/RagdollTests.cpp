@@ -89,6 +89,9 @@ TEST_F(RagdollTest, EveryBoneGetsABodyAColliderAndAJointOnTheRagdollLayerKinemat
         EXPECT_FALSE(b->getComponent<MeshRenderer>()->enabled());
     }
     EXPECT_NEAR(mass, rig->mass, 1e-3f);
+    // Standing bones are triggers that no one reads against each other: from the first rig on they
+    // never pair, so a crowd of characters does not fill the broadphase with them.
+    EXPECT_FALSE(physics(world).layerCollision(Ragdoll::kLayer, Ragdoll::kLayer));
     // The fist now rides on the forearm; the figure still draws itself.
     EXPECT_EQ(fist->parent(), bone("RightLowerArm"));
     EXPECT_FALSE(body->getComponent<Figure>()->ragdoll);
