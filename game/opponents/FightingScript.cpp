@@ -109,6 +109,7 @@ void FightingScript::faceTarget(const Vec3& target) {
 void FightingScript::frame() {
     // An enemy made before the level manager chose the player model looks again.
     if (!player && gameManager) findPlayer();
+    LandFistsAsTheBlowStarts();
     Object* p = player.get();
     // 1.
     const float d = p ? glm::distance(object().position(), p->position()) : 0.0f;
@@ -231,9 +232,32 @@ Routine FightingScript::ReturnToOrigPos() {
     otherTarget = currentPos;
 }
 
+// A player standing toe to toe with an enemy has a fist inside the enemy's body before the punch
+// even starts, so the fist never enters during the blow: a fist that is touching when the blow window
+// opens lands then, once for that blow, however many fists touch.
+void FightingScript::LandFistsAsTheBlowStarts() {
+    const ThirdPersonController* pc = pController.get();
+    const bool open = pc && pc->IsDamageWindow();
+    const bool opened = open && !blowWindowWasOpen_;
+    blowWindowWasOpen_ = open;
+    if (!opened || die) return;
+    std::erase_if(fistsTouching_, [](const Ref<Object>& f) { return !f || !f->activeInHierarchy(); });
+    if (fistsTouching_.empty()) return;
+    ApplyDamage(damage);
+    startAttack = true;
+}
+
+void FightingScript::triggerExit(Component& other) {
+    Object* o = &other.object();
+    std::erase_if(fistsTouching_, [o](const Ref<Object>& f) { return f.get() == o || !f; });
+}
+
 void FightingScript::triggerEnter(Component& other) {
     Object& o = other.object();
     if (o.compareTag("PlayerHand")) {
+        if (std::none_of(fistsTouching_.begin(), fistsTouching_.end(),
+                         [&o](const Ref<Object>& f) { return f.get() == &o; }))
+            fistsTouching_.emplace_back(&o);
         const ThirdPersonController* pc = pController.get();
         if (pc && pc->IsDamageWindow()) {
             ApplyDamage(damage);

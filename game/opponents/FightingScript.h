@@ -61,6 +61,10 @@ private:
     bool isInitialAnimFalse = false;
     bool isAnimSet = false;
     bool patrolWalking_ = false;  // "walk" is on and the animator keeps pace with the patrol
+    // The player's fists touching this enemy now, and whether the player's blow window was open at the
+    // last look: a fist already resting against the enemy when a punch starts lands as the window opens.
+    std::vector<engine::Ref<engine::Object>> fistsTouching_;
+    bool blowWindowWasOpen_ = false;
 
 public:
     static void describe(engine::Describe<FightingScript>& d);
@@ -68,6 +72,7 @@ public:
     void create() override;
     void frame() override;
     void triggerEnter(engine::Component& other) override;
+    void triggerExit(engine::Component& other) override;
 
     void Die();
     void ApplyDamage(float amount);
@@ -87,6 +92,7 @@ private:
     void setPose(bool on);
     void faceTarget(const engine::Vec3& target);
     void ShowPatrolWalk(bool patrolling);
+    void LandFistsAsTheBlowStarts();
     engine::Routine ReturnToOrigPos();
     ScriptManager* manager() const;
     bool playerIsDead() const;

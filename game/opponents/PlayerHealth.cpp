@@ -54,7 +54,16 @@ Routine PlayerHealth::WaitForBloodyScreen(float time) {
     if (Image* img = overlayImage()) img->setEnabled(false);
 }
 
-void PlayerHealth::SwitchRagdoll(bool onOff) { switchRagdoll(object(), onOff); }
+void PlayerHealth::SwitchRagdoll(bool onOff) {
+    switchRagdoll(object(), onOff);
+    if (!onOff) return;
+    // The fists and what they hold ride on the falling bones; made solid like the rest they would
+    // knock the player's own limbs about, so they stay sensors.
+    for (Collider* c : object().getComponentsInChildren<Collider>(true)) {
+        const Object& o = c->object();
+        if (o.compareTag("PlayerHand") || o.compareTag("Weapon")) c->isTrigger = true;
+    }
+}
 
 void PlayerHealth::triggerEnter(Component& other) {
     if (die) return;
