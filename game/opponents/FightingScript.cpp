@@ -202,6 +202,7 @@ Routine FightingScript::ReturnToOrigPos() {
 }
 
 void FightingScript::triggerEnter(Component& other) {
+    if (!onOwnVolume(*this)) return;
     Object& o = other.object();
     if (o.compareTag("PlayerHand")) {
         const ThirdPersonController* pc = pController.get();

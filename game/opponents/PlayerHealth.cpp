@@ -31,7 +31,7 @@ void PlayerHealth::create() {
 void PlayerHealth::SwitchRagdoll(bool onOff) { switchRagdoll(object(), onOff); }
 
 void PlayerHealth::triggerEnter(Component& other) {
-    if (die) return;
+    if (die || !onOwnVolume(*this)) return;
     Object& o = other.object();
     const bool hand = o.compareTag("EnemyHand");
     if (!hand && !o.compareTag("EnemyBaton")) return;
