@@ -324,10 +324,13 @@ void PhysicsModule::deliverTriggers(const std::vector<TriggerEvent>& events) {
                     Behaviour* b = t.get();
                     Collider* other = side.other.get();
                     if (!b || !b->isActiveAndEnabled() || !live(other) || !live(side.self.get())) continue;
+                    const Collider* outer = reporting_;
+                    reporting_ = side.self.get();
                     if (e.kind == TriggerEvent::Enter)
                         b->triggerEnter(*other);
                     else
                         b->triggerExit(*other);
+                    reporting_ = outer;
                 }
             }
         }

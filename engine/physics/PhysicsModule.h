@@ -53,6 +53,11 @@ public:
     PhysicsWorld& world() { return world_; }
     const PhysicsWorld& world() const { return world_; }
 
+    // While a trigger event is being delivered: the receiver's own collider of the pair (the other
+    // one is the argument of triggerEnter/triggerExit). A body with several colliders, a character
+    // with hitboxes under it, tells by it which of them was touched. Null outside a delivery.
+    const Collider* reportingCollider() const { return reporting_; }
+
     // The usual "ignore layer collision": false stops contacts and trigger reports between a and b.
     void setLayerCollision(int a, int b, bool collide) { world_.setLayerCollision(a, b, collide); }
     bool layerCollision(int a, int b) const { return world_.layerCollision(a, b); }
@@ -121,6 +126,7 @@ private:
     };
     std::unordered_map<const Object*, StepPoses> stepPoses_;  // bodies the last step moved
     bool adopted_ = false;
+    const Collider* reporting_ = nullptr;
 };
 
 // The world's physics module; one is installed when the world has none.

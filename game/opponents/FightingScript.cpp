@@ -253,6 +253,7 @@ void FightingScript::triggerExit(Component& other) {
 }
 
 void FightingScript::triggerEnter(Component& other) {
+    if (!onOwnVolume(*this)) return;
     Object& o = other.object();
     if (o.compareTag("PlayerHand")) {
         if (std::none_of(fistsTouching_.begin(), fistsTouching_.end(),

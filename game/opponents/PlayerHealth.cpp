@@ -66,7 +66,7 @@ void PlayerHealth::SwitchRagdoll(bool onOff) {
 }
 
 void PlayerHealth::triggerEnter(Component& other) {
-    if (die) return;
+    if (die || !onOwnVolume(*this)) return;
     Object& o = other.object();
     const bool hand = o.compareTag("EnemyHand");
     if (!hand && !o.compareTag("EnemyBaton")) return;

@@ -49,15 +49,17 @@ void TakeDownAttack::TackleAttack() {
     if (auto* a = p->getComponent<Animator>()) a->setTrigger("tackle");
     if (auto* a = enemy->getComponent<Animator>()) a->setTrigger("tackled");
     log::info("{}: takedown of {}", object().path(), enemy->name());
-    start(WaitForKilled(enemy, zone, canDie, objectToOpen));
+    zone->start(WaitForKilled(enemy, zone, canDie, objectToOpen, objectsToGather));
 }
 
-// The enemy, the zone, the kind of takedown and what it opens are those of the press: a second zone
-// handing the button its fields during the 5 s must not change which body falls.
-Routine TakeDownAttack::WaitForKilled(Ref<Object> enemy, Ref<TakeDownTrigger> zone, bool lethal, Ref<Object> toOpen) {
+// The enemy, the zone, the kind of takedown, what it opens and who comes to look are those of the
+// press: a second zone handing the button its fields during the 5 s must not change which body falls.
+Routine TakeDownAttack::WaitForKilled(Ref<Object> enemy, Ref<TakeDownTrigger> zone, bool lethal, Ref<Object> toOpen,
+                                      std::vector<Ref<Object>> gather) {
     co_await wait(kTackleTime);
     Object* body = enemy.get();
-    log::info("{}: {} is down", object().path(), body ? body->name() : std::string("the enemy"));
+    if (TakeDownTrigger* z = zone.get())
+        log::info("{}: {} is down", z->object().path(), body ? body->name() : std::string("the enemy"));
     if (lethal && body) {
         if (auto* fighter = body->getComponent<FightingScript>()) {
             fighter->health = 0;
@@ -67,8 +69,9 @@ Routine TakeDownAttack::WaitForKilled(Ref<Object> enemy, Ref<TakeDownTrigger> zo
     }
     if (Object* o = toOpen.get()) o->setActive(true);
     body = enemy.get();
-    if (body && !objectsToGather.empty()) GatherAround(*body);
-    if (TakeDownTrigger* z = zone.get()) world().destroy(&z->object());
+    TakeDownTrigger* z = zone.get();
+    if (body && z && !gather.empty()) gatherAround(gather, *body, z->object());
+    if (z) z->world().destroy(&z->object());
 }
 
 void TakeDownAttack::GatherAround(Object& point) { gatherAround(objectsToGather, point, object()); }

@@ -30,8 +30,11 @@ public:
     void GatherAround(engine::Object& point);
 
 private:
-    engine::Routine WaitForKilled(engine::Ref<engine::Object> enemy, engine::Ref<TakeDownTrigger> zone, bool lethal,
-                                  engine::Ref<engine::Object> toOpen);
+    // Runs on the zone, not on this button: the button is part of the HUD, which a dialogue or a
+    // cutscene hides, and hiding it would cancel the tackle half way with the enemy never falling.
+    static engine::Routine WaitForKilled(engine::Ref<engine::Object> enemy, engine::Ref<TakeDownTrigger> zone,
+                                         bool lethal, engine::Ref<engine::Object> toOpen,
+                                         std::vector<engine::Ref<engine::Object>> gather);
 };
 
 }  // namespace game

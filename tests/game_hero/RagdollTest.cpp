@@ -392,6 +392,24 @@ TEST_P(RagdollWorld, FeetIkBlendFallsFastWithTheStickAndIsOffWhenSwitchedOff) {
     EXPECT_FALSE(anim->ikGoals().hasBodyPosition);
 }
 
+TEST_P(RagdollWorld, AfterAFlightTheFeetBlendRisesAgainAndTheAimLayerKeepsItsWeight) {
+    // The swap to the flight controller and back starts the layers at the controller's own weights
+    // (feet 0, aim 1); standing on the ground the feet blend climbs back to full by itself.
+    ASSERT_FLOAT_EQ(anim->layerWeight(1), 1.0f);
+    tapKey("z");
+    frames(1);
+    ASSERT_EQ(hero->baseState, HeroCtrl::BaseState::Fly);
+    frames(30);
+    tapKey("z");
+    frames(1);
+    ASSERT_EQ(hero->baseState, HeroCtrl::BaseState::Base);
+    frames(240);
+    ASSERT_TRUE(hero->Grounded());
+    ASSERT_TRUE(hero->stateSnapshot().isTag("MoveTree"));
+    EXPECT_FLOAT_EQ(anim->layerWeight(1), 1.0f);
+    EXPECT_FLOAT_EQ(anim->layerWeight(2), 1.0f);
+}
+
 TEST_P(RagdollWorld, AimIkLooksAlongTheCameraOnlyWithAWeaponDrawn) {
     camera->setRotation(fromEuler(Vec3(-30, 20, 0)));  // looking up
     frames(2);

@@ -24,9 +24,12 @@ class TriggerRecorder : public Behaviour {
 public:
     int enters = 0, exits = 0;
     std::vector<std::string> others;
+    std::vector<std::string> own;  // which of our colliders each enter was about
     void triggerEnter(Component& other) override {
         ++enters;
         others.push_back(other.object().name());
+        const Collider* mine = physics(world()).reportingCollider();
+        own.push_back(mine ? mine->object().name() : "(none)");
     }
     void triggerExit(Component&) override { ++exits; }
 };

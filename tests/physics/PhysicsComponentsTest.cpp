@@ -119,6 +119,11 @@ TEST_F(TriggerScene, EnterAndExitOnceEachToBothObjectsAndTheBodyObject) {
     EXPECT_EQ(comp<TriggerRecorder>("Zone").others, std::vector<std::string>{"Hitbox"});
     EXPECT_EQ(comp<TriggerRecorder>("Mover/Hitbox").others, std::vector<std::string>{"Zone"});
     EXPECT_EQ(comp<TriggerRecorder>("Mover").others, std::vector<std::string>{"Zone"});
+    // Each receiver is told which of its own colliders was touched: the body's object hears of its hitbox.
+    EXPECT_EQ(comp<TriggerRecorder>("Zone").own, std::vector<std::string>{"Zone"});
+    EXPECT_EQ(comp<TriggerRecorder>("Mover/Hitbox").own, std::vector<std::string>{"Hitbox"});
+    EXPECT_EQ(comp<TriggerRecorder>("Mover").own, std::vector<std::string>{"Hitbox"});
+    EXPECT_EQ(phys->reportingCollider(), nullptr) << "only while an event is delivered";
 }
 
 TEST_F(TriggerScene, DeactivatedObjectGetsNoFurtherEvents) {
