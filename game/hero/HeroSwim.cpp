@@ -8,6 +8,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/hero/HeroCtrl.h"
 
+#include "engine/physics/PhysicsModule.h"
+
 #include <algorithm>
 
 namespace game {
@@ -27,7 +29,11 @@ Vec3 normalizedOrZero(const Vec3& v) {
 // ----- water volumes -----------------------------------------------------------------------------
 
 bool HeroCtrl::IsWaterVolume(const Component& other) const {
-    return other.object().name() == "WaterTrigger" && canSwim && baseState != BaseState::PhysX;
+    if (other.object().name() != "WaterTrigger" || !canSwim || baseState == BaseState::PhysX) return false;
+    // The hands and what they carry ride on the hero's body too: a hand dipping into the water or
+    // coming out of it while the body stays where it is changes nothing.
+    const Collider* mine = physics(world()).reportingCollider();
+    return !mine || &mine->object() == &object();
 }
 
 void HeroCtrl::triggerEnter(Component& other) {

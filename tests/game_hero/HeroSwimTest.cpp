@@ -5,6 +5,7 @@
 
 #include "engine/anim/AnimAssets.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/present/MeshRenderer.h"
 
 #include <cmath>
@@ -132,6 +133,29 @@ TEST_F(HeroWater, LeavingTheWaterPutsTheHeroBackOnItsFeet) {
     EXPECT_FLOAT_EQ(hero->waterSurface(), 0);
     EXPECT_FLOAT_EQ(body->drag, 0.25f) << "the ground's drag comes back";
     EXPECT_EQ(anim->currentState(0).fullName, "Base Layer.Move") << "the ground controller is back";
+}
+
+TEST_F(HeroWater, AHandInOrOutOfTheWaterIsNotTheBody) {
+    // A sensor on a child of the hero, as the fists are: it rides on the hero's body.
+    Object* hand = world().createObject("TestHand", heroObj);
+    hand->addComponent<SphereCollider>()->isTrigger = true;
+    hand->getComponent<SphereCollider>()->radius = 0.1f;
+    pool(kDeep, 5);
+    // The hero beside the pool, held kinematic as on a climbing hold (the only time a sensor riding
+    // on it meets the water's), its hand reaching in: still on foot.
+    place(Vec3(kDeep.x, 0, kDeep.z - 5.8f));
+    body->isKinematic = true;
+    hand->setLocalPosition(Vec3(0, 1, 1.2f));
+    frames(2);
+    EXPECT_EQ(hero->baseState, State::Base);
+    EXPECT_TRUE(body->useGravity);
+    body->isKinematic = false;
+    // Swimming, the hand lifted out of the water above the surface: still swimming.
+    swimIn(1);
+    hand->setLocalPosition(Vec3(0, 4.5f, 0));
+    frames(2);
+    EXPECT_EQ(hero->baseState, State::Swim);
+    EXPECT_FALSE(body->useGravity);
 }
 
 TEST_F(HeroWater, RagdollLeavingTheWaterIsIgnored) {
