@@ -241,6 +241,10 @@ bool readHeader(const nlohmann::json& h, Replay& out, std::string& why) {
         if (!fits) return why = "the stored preference \"" + it.key() + "\" in the header is neither a 32-bit whole number nor a text", false;
     }
     out.prefs = *prefs;
+    auto bindings = h.find("bindings");
+    if (bindings == h.end() || !(bindings->is_null() || bindings->is_string()))
+        return why = "the header's \"bindings\" is missing or neither null nor a text", false;
+    out.bindings = *bindings;
     return true;
 }
 
@@ -302,7 +306,8 @@ bool consoleCommandIsRecorded(const std::string& command) {
 
 std::string encodeReplay(const Replay& r) {
     nlohmann::json header = {{"format", r.format}, {"dataVersion", r.dataVersion}, {"seed", r.seed},
-                             {"scene", r.scene},   {"prefs", r.prefs},             {"frames", r.frames.size()}};
+                             {"scene", r.scene},   {"prefs", r.prefs},             {"bindings", r.bindings},
+                             {"frames", r.frames.size()}};
     std::string out = std::string(kReplayMagic) + "\n" + header.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     float dt = 0;
     int w = 0, h = 0;

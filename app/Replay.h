@@ -41,6 +41,7 @@ struct Replay {
     std::uint64_t seed = 0;
     std::string scene;       // empty: the run loaded nothing before its first frame (a script did)
     nlohmann::json prefs = nlohmann::json::object();  // the stored preferences at the start
+    nlohmann::json bindings;  // the text of the player's own bindings file, null when there was none
     std::vector<ReplayFrame> frames;
 };
 

@@ -26,12 +26,44 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace app {
+namespace {
+
+// The bindings a replay was recorded with, as a file for the input module to read like the
+// player's own; in a fresh private temporary folder, gone once read.
+class ReplayBindingsFile {
+public:
+    explicit ReplayBindingsFile(const engine::Json& text) {
+        if (!text.is_string()) return;
+        std::string tmpl = (fs::temp_directory_path() / "ironyard-replay-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) {
+            engine::log::warn("replay: no temporary folder for the recorded bindings; playing with the shipped ones");
+            return;
+        }
+        dir_ = tmpl;
+        std::string why;
+        if (engine::createNewFile(dir_ / "bindings.json", text.get<std::string>(), why) != engine::CreateResult::Created)
+            engine::log::warn("replay: cannot hand over the recorded bindings ({}); playing with the shipped ones", why);
+    }
+    ~ReplayBindingsFile() {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    ReplayBindingsFile(const ReplayBindingsFile&) = delete;
+    ReplayBindingsFile& operator=(const ReplayBindingsFile&) = delete;
+    fs::path path() const { return dir_.empty() ? fs::path() : dir_ / "bindings.json"; }
+
+private:
+    fs::path dir_;
+};
+
+}  // namespace
 
 void registerAllComponents() {
     engine::registerCoreComponents();
@@ -91,10 +123,13 @@ bool Runtime::init(std::string& error) {
     platform->addConsoleCommands(*console_);
     // Modules in frame order: input samples first, the renderer draws last.
     {
-        // The player's own bindings live beside the stored preferences.
+        // The player's own bindings live beside the stored preferences; a replay plays with the
+        // ones it was recorded with, read the same way from a folder of its own.
+        fs::path userBindings = platform->prefs().path().parent_path() / "bindings.json";
+        ReplayBindingsFile recorded(replaying_ ? replay_.bindings : engine::Json());
+        if (replaying_) userBindings = recorded.path();
         auto* input = world_->addModule(std::make_unique<engine::InputModule>(
-            fs::path(env.dataDir) / "input" / "bindings.json", platform->prefs().path().parent_path() / "bindings.json",
-            !options_.headless));
+            fs::path(env.dataDir) / "input" / "bindings.json", userBindings, !options_.headless));
         input->addConsoleCommands(*console_);
     }
     world_->addModule(std::make_unique<engine::PhysicsModule>());
@@ -167,6 +202,11 @@ bool Runtime::startRecording(std::string&) {
         engine::Json v = engine::Json::parse(prefs.describe(key), nullptr, false);
         if (v.is_number_integer() || v.is_string()) start.prefs[key] = v;
     }
+    // What the player's bindings file says is part of what the keys meant.
+    std::string bindings, why;
+    const fs::path userBindings = prefs.path().parent_path() / "bindings.json";
+    if (engine::fileKind(userBindings) == engine::FileKind::Regular && engine::readWholeFile(userBindings, bindings, why))
+        start.bindings = bindings;
     recorder_ = std::make_unique<ReplayRecorder>(std::move(start));
     if (auto* input = world_->module<engine::InputModule>())
         input->setListener([r = recorder_.get()](const engine::InputEvent& e) { r->input(e); });

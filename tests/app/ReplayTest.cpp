@@ -31,6 +31,7 @@ app::Replay everyKind() {
     r.seed = 18446744073709551615ull;
     r.scene = "Level7";
     r.prefs = {{"level", 7}, {"CurrentMode", "Hard"}, {"Low", -2147483647 - 1}};
+    r.bindings = "{\"format\": 1, \"buttons\": {\"Jump\": [\"key:j\"]}}\n";
     r.frames.push_back({1.0f / 60.0f, 1280, 720,
                         {in({.type = T::Key, .code = 26, .down = true}),
                          in({.type = T::MouseButton, .code = 2, .down = true}),
@@ -73,6 +74,7 @@ TEST(ReplayFile, EveryKindOfEventComesBackExactly) {
     EXPECT_EQ(back.seed, r.seed);
     EXPECT_EQ(back.scene, r.scene);
     EXPECT_EQ(back.prefs, r.prefs);
+    EXPECT_EQ(back.bindings, r.bindings);
     ASSERT_EQ(back.frames.size(), r.frames.size());
     for (std::size_t f = 0; f < r.frames.size(); ++f) {
         EXPECT_EQ(back.frames[f].dt, r.frames[f].dt) << "frame " << f;
@@ -126,7 +128,7 @@ TEST(ReplayFile, ABadFileIsRefusedWithWhatIsWrong) {
 TEST(ReplayFile, FramesThatMakeNoSenseAreRefusedEvenWithAGoodSum) {
     // Hand-made bodies under a correct checksum: the reader checks each value, not only the sum.
     const std::string header = std::string(app::kReplayMagic) +
-                               "\n{\"format\":1,\"dataVersion\":\"x\",\"seed\":1,\"scene\":\"\",\"prefs\":{},\"frames\":1}\n";
+                               "\n{\"format\":1,\"dataVersion\":\"x\",\"seed\":1,\"scene\":\"\",\"prefs\":{},\"bindings\":null,\"frames\":1}\n";
     auto withSum = [&](const std::string& frames) {
         std::string s = header + frames;
         std::uint64_t h = 1469598103934665603ull;
