@@ -33,37 +33,33 @@
 namespace fs = std::filesystem;
 
 namespace app {
-namespace {
 
-// The bindings a replay was recorded with, as a file for the input module to read like the
-// player's own; in a fresh private temporary folder, gone once read.
-class ReplayBindingsFile {
+// Where a replay keeps what it plays with: a fresh private temporary folder holding the recorded
+// bindings as a file for the input module to read like the player's own, and standing in for the
+// preferences folder, so that nothing of the player's is read, moved or written. Gone at the end.
+class ReplayFolder {
 public:
-    explicit ReplayBindingsFile(const engine::Json& text) {
-        if (!text.is_string()) return;
+    explicit ReplayFolder(const engine::Json& bindings) {
         std::string tmpl = (fs::temp_directory_path() / "ironyard-replay-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) {
-            engine::log::warn("replay: no temporary folder for the recorded bindings; playing with the shipped ones");
-            return;
-        }
+        if (!::mkdtemp(tmpl.data())) return;
         dir_ = tmpl;
         std::string why;
-        if (engine::createNewFile(dir_ / "bindings.json", text.get<std::string>(), why) != engine::CreateResult::Created)
+        if (bindings.is_string() &&
+            engine::createNewFile(dir_ / "bindings.json", bindings.get<std::string>(), why) != engine::CreateResult::Created)
             engine::log::warn("replay: cannot hand over the recorded bindings ({}); playing with the shipped ones", why);
     }
-    ~ReplayBindingsFile() {
+    ~ReplayFolder() {
         std::error_code ec;
         if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
-    ReplayBindingsFile(const ReplayBindingsFile&) = delete;
-    ReplayBindingsFile& operator=(const ReplayBindingsFile&) = delete;
-    fs::path path() const { return dir_.empty() ? fs::path() : dir_ / "bindings.json"; }
+    ReplayFolder(const ReplayFolder&) = delete;
+    ReplayFolder& operator=(const ReplayFolder&) = delete;
+    bool made() const { return !dir_.empty(); }
+    fs::path prefs() const { return dir_ / "prefs.json"; }
 
 private:
     fs::path dir_;
 };
-
-}  // namespace
 
 void registerAllComponents() {
     engine::registerCoreComponents();
@@ -82,6 +78,7 @@ Runtime::Runtime(Options options) : options_(std::move(options)) {}
 Runtime::~Runtime() {
     console_.reset();
     world_.reset();
+    replayFolder_.reset();
 }
 
 std::string Runtime::findDataDir(const std::string& given) {
@@ -111,6 +108,14 @@ bool Runtime::init(std::string& error) {
     world_->random().reseed(options_.seed.value_or(20261222));
 
     fs::path prefsPath = options_.prefs.empty() ? engine::Preferences::defaultPath() : fs::path(options_.prefs);
+    if (replaying_) {
+        replayFolder_ = std::make_unique<ReplayFolder>(replay_.bindings);
+        if (!replayFolder_->made()) {
+            error = "--replay: cannot make a temporary folder to play in (" + fs::temp_directory_path().string() + ")\n";
+            return false;
+        }
+        prefsPath = replayFolder_->prefs();
+    }
     auto* platform = world_->addModule(std::make_unique<engine::Platform>(prefsPath, fs::path(env.dataDir) / "settings.json", options_.headless));
     if (!platform->prefs().refusal().empty()) {
         error = (options_.prefs.empty() ? "" : "--prefs: ") + platform->prefs().refusal() + "\n";
@@ -125,9 +130,7 @@ bool Runtime::init(std::string& error) {
     {
         // The player's own bindings live beside the stored preferences; a replay plays with the
         // ones it was recorded with, read the same way from a folder of its own.
-        fs::path userBindings = platform->prefs().path().parent_path() / "bindings.json";
-        ReplayBindingsFile recorded(replaying_ ? replay_.bindings : engine::Json());
-        if (replaying_) userBindings = recorded.path();
+        const fs::path userBindings = platform->prefs().path().parent_path() / "bindings.json";
         auto* input = world_->addModule(std::make_unique<engine::InputModule>(
             fs::path(env.dataDir) / "input" / "bindings.json", userBindings, !options_.headless));
         input->addConsoleCommands(*console_);

@@ -11,6 +11,8 @@
 
 namespace app {
 
+class ReplayFolder;
+
 class Runtime {
 public:
     explicit Runtime(Options options);
@@ -50,6 +52,7 @@ private:
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<engine::Console> console_;
     std::unique_ptr<ReplayRecorder> recorder_;
+    std::unique_ptr<ReplayFolder> replayFolder_;
     Replay replay_;
     bool replaying_ = false;
     std::size_t replayFrame_ = 0;
