@@ -271,13 +271,17 @@ int Runtime::finishRun(int status) {
     if (recorder_) {
         const std::string bytes = encodeReplay(recorder_->replay());
         std::string why;
-        const bool free = engine::fileKind(options_.record) == engine::FileKind::Missing;
-        if (!free && !options_.overwrite) {
+        const engine::CreateResult made = options_.overwrite && engine::fileKind(options_.record) == engine::FileKind::Regular
+                                              ? (engine::replaceFileDurably(options_.record, bytes, why, false)
+                                                     ? engine::CreateResult::Created
+                                                     : engine::CreateResult::Failed)
+                                              : engine::createFileDurably(options_.record, bytes, why);
+        if (made == engine::CreateResult::Exists) {
             std::fprintf(stderr, "--record %s: something was put there during the run; it is left alone and nothing was recorded\n",
                          options_.record.c_str());
             return 2;
         }
-        if (!engine::replaceFileDurably(options_.record, bytes, why, false)) {
+        if (made == engine::CreateResult::Failed) {
             std::fprintf(stderr, "--record %s: %s\n", options_.record.c_str(), why.c_str());
             return 2;
         }

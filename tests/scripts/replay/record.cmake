@@ -17,3 +17,16 @@ if(NOT head STREQUAL "ironyard-replay\n")
   message(FATAL_ERROR "the recording does not begin with its magic line: \"${head}\"")
 endif()
 file(WRITE ${P}/level1.hashes "${hashes}")
+
+# --overwrite lets a second recording take the place of the first.
+function(record_over frames)
+  execute_process(COMMAND ${IY} --headless --prefs ${P}/over.prefs.json --scene MainMenu --frames ${frames} ${ARGN}
+                          --record ${P}/over.iyr RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+  file(STRINGS ${P}/over.iyr header LIMIT_COUNT 2)
+  if(NOT rc EQUAL 0 OR NOT header MATCHES "\"frames\":${frames},")
+    message(FATAL_ERROR "recording ${frames} frames ${ARGN} ended with ${rc} and the header ${header}\n${err}")
+  endif()
+endfunction()
+file(REMOVE ${P}/over.iyr)
+record_over(3)
+record_over(4 --overwrite)
