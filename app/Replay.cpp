@@ -1,12 +1,5 @@
 #include "app/Replay.h"
 
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/core/Reflection.h"
-#include "engine/core/Scene.h"
-#include "engine/core/TypeRegistry.h"
-#include "engine/core/World.h"
-#include "engine/platform/Platform.h"
 
 #include <algorithm>
 #include <array>
@@ -16,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -248,41 +242,6 @@ bool readHeader(const nlohmann::json& h, Replay& out, std::string& why) {
     return true;
 }
 
-void describeValue(const engine::TypeDesc& t, void* p, std::string& out) {
-    using engine::Kind;
-    switch (t.kind) {
-        case Kind::ObjectRef:
-        case Kind::ComponentRef:
-        case Kind::Asset: out += "~"; return;
-        case Kind::Array: {
-            out += "[";
-            const std::size_t n = t.size(p);
-            for (std::size_t i = 0; i < n; ++i) {
-                describeValue(*t.element, t.at(p, i), out);
-                out += ",";
-            }
-            out += "]";
-            return;
-        }
-        case Kind::Record:
-            out += "{";
-            for (const auto& f : t.fields) {
-                out += f.name + "=";
-                describeValue(*f.type, f.addr(p), out);
-                out += ";";
-            }
-            out += "}";
-            return;
-        default: out += engine::writeJson(t, p).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    }
-}
-
-std::string exactFloat(float f) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%a", static_cast<double>(f));
-    return buf;
-}
-
 }  // namespace
 
 std::string dataVersion(const fs::path& dataDir, const fs::path& testDataDir) {
@@ -290,6 +249,12 @@ std::string dataVersion(const fs::path& dataDir, const fs::path& testDataDir) {
     hashFolder(dataDir, "data", fnv);
     hashFolder(testDataDir, "test-data", fnv);
     return hashHex(fnv.h);
+}
+
+std::uint64_t fnv1a(const std::string& bytes) {
+    Fnv fnv;
+    fnv.add(bytes);
+    return fnv.h;
 }
 
 std::string hashHex(std::uint64_t h) {
@@ -410,47 +375,6 @@ bool decodeReplay(const std::string& bytes, const std::string& expectedDataVersi
     if (!in.why.empty()) return why = "the replay is corrupt: " + in.why + " (frame " + std::to_string(out.frames.size()) + ")", false;
     if (in.pos != bodyEnd) return why = "the replay is corrupt: bytes follow its last frame", false;
     return true;
-}
-
-std::string stateText(engine::World& world) {
-    std::vector<std::string> lines;
-    lines.push_back("scene " + world.scenes().currentName());
-    std::vector<engine::Object*> all;
-    for (engine::Object* root : world.roots()) engine::World::collectTree(root, all);
-    for (engine::Object* o : all) {
-        if (!o->activeInHierarchy() || o->destroying()) continue;
-        const engine::Vec3 p = o->position();
-        std::string line = o->path() + " @" + exactFloat(p.x) + "," + exactFloat(p.y) + "," + exactFloat(p.z);
-        std::vector<std::string> parts;
-        for (const auto& c : o->components()) {
-            const engine::TypeInfo& t = c->typeInfo();
-            if (!t.isBehaviour || !c->enabled()) continue;
-            std::string part = " " + t.name + "{";
-            for (const auto& f : t.fields) {
-                part += f.name + "=";
-                describeValue(*f.type, t.fieldAddr(c.get(), f), part);
-                part += ";";
-            }
-            parts.push_back(part + "}");
-        }
-        std::sort(parts.begin(), parts.end());
-        for (const auto& part : parts) line += part;
-        lines.push_back(std::move(line));
-    }
-    if (auto* platform = world.module<engine::Platform>()) {
-        auto& prefs = platform->prefs();
-        for (const auto& key : prefs.keys()) lines.push_back("pref " + key + "=" + prefs.describe(key));
-    }
-    std::sort(lines.begin(), lines.end());
-    std::string text;
-    for (const auto& l : lines) text += l + "\n";
-    return text;
-}
-
-std::uint64_t stateHash(engine::World& world) {
-    Fnv fnv;
-    fnv.add(stateText(world));
-    return fnv.h;
 }
 
 }  // namespace app

@@ -11,10 +11,6 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-class World;
-}
-
 namespace app {
 
 inline constexpr int kReplayFormat = 1;
@@ -76,12 +72,8 @@ private:
 // left out of a recording; every other command changes the world and is kept.
 bool consoleCommandIsRecorded(const std::string& command);
 
-// The game state in 64 bits: the scene, every active object's world position, the plain fields
-// (numbers, flags, choices, texts; not references) of every enabled behaviour on it, and the stored
-// preferences. Built from sorted text, so neither addresses nor the order objects were made in count.
-std::uint64_t stateHash(engine::World& world);
-// The text the hash is taken of, one line per object and key (to see what two runs differ in).
-std::string stateText(engine::World& world);
+// 64-bit FNV-1a: the file's checksum, the data version and the state hash.
+std::uint64_t fnv1a(const std::string& bytes);
 std::string hashHex(std::uint64_t h);
 
 }  // namespace app

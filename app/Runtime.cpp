@@ -1,5 +1,7 @@
 #include "app/Runtime.h"
 
+#include "app/StateHash.h"
+
 #include "engine/anim/AnimModule.h"
 #include "engine/core/CoreComponents.h"
 #include "engine/core/Files.h"

@@ -1,6 +1,7 @@
 // The replay file's round trip and its refusals, the data version, and what the state hash sees.
 #include "app/Replay.h"
 #include "app/Runtime.h"
+#include "app/StateHash.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
