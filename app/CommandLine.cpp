@@ -2,6 +2,9 @@
 
 #include "engine/core/NumberText.h"
 
+#include <cctype>
+#include <utility>
+
 namespace app {
 
 const char* usage() {
@@ -16,6 +19,13 @@ const char* usage() {
            "  --test-data DIR   also load the scenes in DIR/scenes (tests, trial scenes): they join the\n"
            "                    scene list after the game's own; one named like a game scene replaces it\n"
            "  --seed N          seed for everything random in the game\n"
+           "  --record FILE     record the run (every frame's input and time step) to FILE; an existing\n"
+           "                    file is left alone and the run refused, unless --overwrite is given\n"
+           "  --overwrite       let --record replace FILE\n"
+           "  --replay FILE     play a recorded run back, headless or in the window, and print the state\n"
+           "                    hash at its end; a replay from another format or other data is refused\n"
+           "  --hash-every N    also print the state hash every N frames (with --record or --replay)\n"
+           "  --expect-hash HEX the state hash at the end must be HEX (exit status 1 when it is not)\n"
            "  --help            show this text\n"
            "exit status: 0 success, 1 a script expectation failed, 2 bad data or arguments\n";
 }
@@ -75,10 +85,40 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
             unsigned long long n = 0;
             if (!engine::parseWholeNumber(*v, n, why)) return error = "--seed: " + why, std::nullopt;
             o.seed = n;
+        } else if (a == "--record") {
+            auto v = value("a file");
+            if (!v) return std::nullopt;
+            o.record = *v;
+        } else if (a == "--overwrite") {
+            o.overwrite = true;
+        } else if (a == "--replay") {
+            auto v = value("a file");
+            if (!v) return std::nullopt;
+            o.replay = *v;
+        } else if (a == "--hash-every") {
+            auto v = value("a number of frames");
+            if (!v) return std::nullopt;
+            long long n = 0;
+            if (!engine::parseWholeNumber(*v, 1, kMaxFrames, n, why)) return error = "--hash-every: " + why, std::nullopt;
+            o.hashEvery = static_cast<long>(n);
+        } else if (a == "--expect-hash") {
+            auto v = value("a hash (16 hex digits)");
+            if (!v) return std::nullopt;
+            const bool hex = v->size() == 16 && v->find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+            if (!hex) return error = "--expect-hash: \"" + *v + "\" is not a hash of 16 hex digits", std::nullopt;
+            o.expectHash = *v;
+            for (char& c : o.expectHash) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
         }
+    }
+    if (o.record.empty() && o.overwrite) return error = "--overwrite only goes with --record", std::nullopt;
+    if (!o.replay.empty()) {
+        // A replay starts from what it recorded and is fed by nothing but its file.
+        for (const auto& [given, name] : {std::pair{!o.record.empty(), "--record"}, {!o.script.empty(), "--script"},
+                                          {o.sceneGiven, "--scene"}, {o.seed.has_value(), "--seed"}})
+            if (given) return error = std::string("--replay cannot be combined with ") + name + " (the replay holds its own)", std::nullopt;
     }
     if (o.scene.empty()) o.scene = "MainMenu";
     return o;

@@ -23,6 +23,13 @@ struct Options {
     std::string data;
     std::string testData;  // a second folder whose scenes join the list (tests, trials)
     std::optional<uint64_t> seed;
+    std::string record;      // write the run's input to this file (docs/replay.md)
+    bool overwrite = false;  // --record may replace a file that is there
+    std::string replay;      // play a recorded run back
+    long hashEvery = 0;      // print the state hash every N frames (0: only at the end)
+    std::string expectHash;  // the end's state hash must be this (16 hex digits)
+    // Whether the run prints state hashes at all.
+    bool hashing() const { return !record.empty() || !replay.empty() || hashEvery > 0 || !expectHash.empty(); }
 };
 
 // Parses argv; on a bad argument returns nothing and sets `error`.

@@ -5,7 +5,7 @@
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]   fuzz each target (default 60 s; all targets)
 #   bash scripts/fuzz.sh --smoke [BUILD_DIR]     run every target once over its seed corpus
 #
-# Targets: scene prefab controller prefs bindings console. A crash leaves its input in
+# Targets: scene prefab controller prefs bindings console replay. A crash leaves its input in
 # build-fuzz/crashes/TARGET/ and the script exits non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +18,7 @@ if [ $smoke -eq 1 ] && [ -n "${1:-}" ]; then BUILD=$1; shift; fi
 SECONDS_EACH=60
 if [ $smoke -eq 0 ] && [[ "${1:-}" =~ ^[0-9]+$ ]]; then SECONDS_EACH=$1; shift; fi
 TARGETS=("$@")
-[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(scene prefab controller prefs bindings console)
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(scene prefab controller prefs bindings console replay)
 
 CXX_CLANG=$(command -v clang++-14 || command -v clang++ || true)
 CC_CLANG=$(command -v clang-14 || command -v clang || true)
@@ -47,6 +47,7 @@ seed controller data/anim/*.json data/anim/**/*.json
 seed prefs tests/platform/fixtures/**/*.json
 seed bindings data/input/*.json tests/input/**/*.json
 seed console tests/scripts/**/*.console
+seed replay fuzz/seeds/*.iyr
 printf '%s\n' '{"format": 1, "values": {"UnlockedLevels": 3, "Difficulty": "Easy"}}' > "$BUILD/corpus/prefs/seed-minimal.json"
 
 run_one() {

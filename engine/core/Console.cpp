@@ -170,8 +170,18 @@ void Console::pump() {
     }
 }
 
+bool Console::runNow(const std::string& text, std::string& error) {
+    const int owed = framesOwed_;
+    Line line{text, "replay", 0};
+    current_ = line;
+    const bool ok = execute(line, error);
+    framesOwed_ = owed;
+    return ok;
+}
+
 bool Console::execute(const Line& line, std::string& error) {
     auto [cmd, args] = splitFirstWord(line.text);
+    if (onCommand) onCommand(cmd, trim(line.text));
     if (cmd == "expect") return expectCmd(args, error, line);
     auto it = commands_.find(cmd);
     if (it == commands_.end()) {

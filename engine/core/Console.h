@@ -59,6 +59,12 @@ public:
     static std::string show(const Json& v);
 
     std::function<void(const std::string&)> output;  // printed lines (stdout by default)
+    // Hears every command line just before it runs, from a script or typed in the overlay, with
+    // the command's name (a recording keeps those that change the world).
+    std::function<void(const std::string& command, const std::string& line)> onCommand;
+    // Runs one command line at once, outside any script; the frames it asks for are not owed, as
+    // the caller runs the frames itself (a replay). False with `error` when it fails.
+    bool runNow(const std::string& line, std::string& error);
     const std::vector<std::string>& printed() const { return printed_; }
     World& world() { return world_; }
 

@@ -181,14 +181,17 @@ CreateResult createNewFile(const fs::path& file, const std::string& bytes, std::
     return CreateResult::Created;
 }
 
-bool replaceFileDurably(const fs::path& given, const std::string& text, std::string& why, bool createFolder) {
-    const fs::path target = followLinks(given);
+namespace {
+
+// Writes a flushed temporary file beside `target` and moves it into place: over what is there, or
+// (`replace` false) only where nothing is, reporting Exists and changing nothing otherwise.
+CreateResult writeDurably(const fs::path& target, const std::string& text, std::string& why, bool createFolder, bool replace) {
     fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::error_code ec;
     if (createFolder) fs::create_directories(dir, ec);
     if (ec) {
         why = "cannot create folder " + dir.string() + ": " + ec.message();
-        return false;
+        return CreateResult::Failed;
     }
     std::string tmpl = (dir / (target.filename().string() + kTemporaryInfix + "XXXXXX")).string();
     std::vector<char> name(tmpl.begin(), tmpl.end());
@@ -196,7 +199,7 @@ bool replaceFileDurably(const fs::path& given, const std::string& text, std::str
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         why = errnoText(("cannot create a temporary file in " + dir.string()).c_str());
-        return false;
+        return CreateResult::Failed;
     }
     const std::string tmp(name.data());
     // mkstemp makes the file private; a save is as readable as any file the player makes.
@@ -210,13 +213,28 @@ bool replaceFileDurably(const fs::path& given, const std::string& text, std::str
         why = errnoText("closing the temporary file failed");
         ok = false;
     }
-    if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) {
+    bool exists = false;
+    if (ok && replace && std::rename(tmp.c_str(), target.c_str()) != 0) {
         why = errnoText(("cannot rename the temporary file over " + target.string()).c_str());
         ok = false;
     }
+    if (ok && !replace) {
+        // RENAME_NOREPLACE makes "is the name free" and "take it" one step; a hard link does the
+        // same where the file system lacks it.
+        int rc = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            rc = ::link(tmp.c_str(), target.c_str());
+            if (rc == 0) ::unlink(tmp.c_str());
+        }
+        if (rc != 0) {
+            exists = errno == EEXIST;
+            if (!exists) why = errnoText(("cannot move the temporary file to " + target.string()).c_str());
+            ok = false;
+        }
+    }
     if (!ok) {
         ::unlink(tmp.c_str());
-        return false;
+        return exists ? CreateResult::Exists : CreateResult::Failed;
     }
     // The rename is only durable once the folder entry is on disk too. Some file systems refuse to
     // sync a folder; the file itself is already complete, so that is not a failed save.
@@ -225,7 +243,17 @@ bool replaceFileDurably(const fs::path& given, const std::string& text, std::str
         ::fsync(dfd);
         ::close(dfd);
     }
-    return true;
+    return CreateResult::Created;
+}
+
+}  // namespace
+
+bool replaceFileDurably(const fs::path& given, const std::string& text, std::string& why, bool createFolder) {
+    return writeDurably(followLinks(given), text, why, createFolder, true) == CreateResult::Created;
+}
+
+CreateResult createFileDurably(const fs::path& file, const std::string& bytes, std::string& why) {
+    return writeDurably(file, bytes, why, false, false);
 }
 
 bool moveToFreeName(const fs::path& file, const std::string& infix, fs::path& movedTo, std::string& why) {

@@ -52,6 +52,10 @@ bool appendToFile(const std::filesystem::path& file, const std::string& text, st
 // there (it is left alone); Failed with `why` set for any other trouble.
 enum class CreateResult { Created, Exists, Failed };
 CreateResult createNewFile(const std::filesystem::path& file, const std::string& bytes, std::string& why);
+// createNewFile made durable: the bytes go to a flushed temporary file that then takes the name
+// only if nothing (not even a dangling link) stands there, in one step, so the file appears whole
+// or not at all and never replaces another. The folder must exist.
+CreateResult createFileDurably(const std::filesystem::path& file, const std::string& bytes, std::string& why);
 
 // Renames `file` to the first free "<file><infix>N" (N = 1, 2, ...), never replacing an existing
 // file. On success `movedTo` is the new name.

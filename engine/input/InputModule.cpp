@@ -45,10 +45,7 @@ void InputModule::beginFrame(World& w) {
 
     // A tap pressed before this frame lets go now, so the release belongs to the next frame.
     for (const auto& k : tappedKeys_) state_.injectKey(k, false);
-    for (const auto& b : tappedButtons_) {
-        virtual_.setButton(b, false);
-        for (TouchPad* pad : pads_) pad->controls().releaseButton(b);
-    }
+    for (const auto& b : tappedButtons_) applyButton(b, false);
     tappedKeys_.clear();
     tappedButtons_.clear();
 
@@ -90,9 +87,33 @@ bool InputModule::knownAxis(const std::string& name) const {
 bool InputModule::setButton(const std::string& name, bool down, std::string& error) {
     if (!knownButton(name)) return error = "unknown button \"" + name + "\"", false;
     tappedButtons_.erase(std::remove(tappedButtons_.begin(), tappedButtons_.end(), name), tappedButtons_.end());
+    applyButton(name, down);
+    return true;
+}
+
+void InputModule::applyButton(const std::string& name, bool down) {
+    if (listener_) listener_({.type = InputEvent::Type::VirtualButton, .down = down, .name = name});
     virtual_.setButton(name, down);
     for (TouchPad* pad : pads_) down ? pad->controls().pressButton(name) : pad->controls().releaseButton(name);
-    return true;
+}
+
+void InputModule::applyAxis(const std::string& name, float value) {
+    if (listener_) listener_({.type = InputEvent::Type::VirtualAxis, .x = value, .name = name});
+    virtual_.setAxis(name, value);
+    for (TouchPad* pad : pads_) pad->controls().setAxis(name, value);
+}
+
+void InputModule::setListener(InputListener listener) {
+    listener_ = listener;
+    state_.setListener(std::move(listener));
+}
+
+void InputModule::apply(const InputEvent& event) {
+    switch (event.type) {
+        case InputEvent::Type::VirtualButton: return applyButton(event.name, event.down);
+        case InputEvent::Type::VirtualAxis: return applyAxis(event.name, std::clamp(event.x, -1.0f, 1.0f));
+        default: return state_.apply(event);
+    }
 }
 
 bool InputModule::tapButton(const std::string& name, std::string& error) {
@@ -104,9 +125,7 @@ bool InputModule::tapButton(const std::string& name, std::string& error) {
 bool InputModule::setAxis(const std::string& name, float value, std::string& error) {
     if (!knownAxis(name)) return error = "unknown axis \"" + name + "\"", false;
     if (!std::isfinite(value)) return error = "axis " + name + ": the value must be a number", false;
-    value = std::clamp(value, -1.0f, 1.0f);
-    virtual_.setAxis(name, value);
-    for (TouchPad* pad : pads_) pad->controls().setAxis(name, value);
+    applyAxis(name, std::clamp(value, -1.0f, 1.0f));
     return true;
 }
 

@@ -7,6 +7,7 @@
 // each live TouchPad's update → releases queued by taps. Install this module before every other
 // module that reads input.
 #include "engine/core/World.h"
+#include "engine/input/InputEvent.h"
 #include "engine/input/InputState.h"
 #include "engine/input/VirtualInput.h"
 
@@ -73,6 +74,12 @@ public:
     bool setAxis(const std::string& name, float value, std::string& error);
     void setPointer(Vec2 pixels) { state_.injectPointer(pixels); }
 
+    // Hears every change of input from the window, the console and the taps' releases, in order
+    // (a recording); apply() hands one back (its replay). Unknown names are not checked again:
+    // they were known when the change was made.
+    void setListener(InputListener listener);
+    void apply(const InputEvent& event);
+
     // key, button, axis, pointer commands and the input.* expressions.
     void addConsoleCommands(Console& console);
 
@@ -88,6 +95,8 @@ private:
     void clearStepEdges();
     bool knownButton(const std::string& name) const;
     bool knownAxis(const std::string& name) const;
+    void applyButton(const std::string& name, bool down);
+    void applyAxis(const std::string& name, float value);
 
     // Declared before the state so that the pads it opened close before the subsystem quits.
     struct PadSubsystem {
@@ -100,6 +109,7 @@ private:
     std::vector<std::string> bindingMessages_;
     std::vector<TouchPad*> pads_;
     std::vector<std::string> tappedKeys_, tappedButtons_;  // to release after the next roll-over
+    InputListener listener_;
 };
 
 // The input module of `w`; throws std::logic_error when it is not installed.

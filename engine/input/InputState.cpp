@@ -1,6 +1,7 @@
 #include "engine/input/InputState.h"
 
 #include "engine/core/Spdlog.h"
+#include "engine/input/InputEvent.h"
 #include "engine/input/KeyNames.h"
 
 #include <SDL2/SDL_error.h>
@@ -100,6 +101,7 @@ void InputState::clearStepEdges() {
 }
 
 void InputState::handleEvent(const SDL_Event& e) {
+    using T = InputEvent::Type;
     switch (e.type) {
         case SDL_KEYDOWN:
             if (!e.key.repeat) injectKey(e.key.keysym.scancode, true);
@@ -111,20 +113,19 @@ void InputState::handleEvent(const SDL_Event& e) {
             // Touches come through the finger events; SDL's mouse copies of them would press Fire1
             // under the stick.
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            pendingPointer_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
-            pendingMouseDelta_ += Vec2{static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)};
+            apply({.type = T::PointerTo, .x = static_cast<float>(e.motion.x), .y = static_cast<float>(e.motion.y)});
+            apply({.type = T::MouseMotion, .x = static_cast<float>(e.motion.xrel), .y = static_cast<float>(e.motion.yrel)});
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
-            pendingPointer_ = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
-            if (auto b = mouseButtonFromSdl(e.button.button))
-                mouseLatches_[index(*b)].set(e.type == SDL_MOUSEBUTTONDOWN);
+            apply({.type = T::PointerTo, .x = static_cast<float>(e.button.x), .y = static_cast<float>(e.button.y)});
+            if (auto b = mouseButtonFromSdl(e.button.button)) injectMouseButton(*b, e.type == SDL_MOUSEBUTTONDOWN);
             break;
         }
         case SDL_MOUSEWHEEL:
             if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
-            pendingScroll_ += e.wheel.preciseY;
+            injectScroll(e.wheel.preciseY);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -140,18 +141,17 @@ void InputState::handleEvent(const SDL_Event& e) {
             onPadAdded(e.cdevice.which);
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
-            onPadRemoved(e.cdevice.which);
+            if (pads_.count(e.cdevice.which)) apply({.type = T::PadRemoved, .id = e.cdevice.which});
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             if (pads_.count(e.cbutton.which) && e.cbutton.button < kPadButtons)
-                setPadButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+                apply({.type = T::PadButton, .code = e.cbutton.button, .id = e.cbutton.which, .down = e.type == SDL_CONTROLLERBUTTONDOWN});
             break;
-        case SDL_CONTROLLERAXISMOTION: {
-            auto it = pads_.find(e.caxis.which);
-            if (it != pads_.end() && e.caxis.axis < kPadAxes) it->second.axes[e.caxis.axis] = normalizeAxis(e.caxis.value);
+        case SDL_CONTROLLERAXISMOTION:
+            if (pads_.count(e.caxis.which) && e.caxis.axis < kPadAxes)
+                apply({.type = T::PadAxis, .code = e.caxis.axis, .id = e.caxis.which, .x = normalizeAxis(e.caxis.value)});
             break;
-        }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 setScreenSize({static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)});
@@ -160,6 +160,63 @@ void InputState::handleEvent(const SDL_Event& e) {
             break;
         default:
             break;
+    }
+}
+
+void InputState::apply(const InputEvent& e) {
+    using T = InputEvent::Type;
+    if (listener_) listener_(e);
+    switch (e.type) {
+        case T::Key:
+            if (e.code > SDL_SCANCODE_UNKNOWN && e.code < kKeyCount) keyLatches_[e.code].set(e.down);
+            break;
+        case T::MouseButton:
+            if (e.code >= 0 && e.code < 3) mouseLatches_[e.code].set(e.down);
+            break;
+        case T::PointerTo:
+            pendingPointer_ = {e.x, e.y};
+            break;
+        case T::MouseMotion:
+            pendingMouseDelta_ += Vec2{e.x, e.y};
+            break;
+        case T::Scroll:
+            pendingScroll_ += e.x;
+            break;
+        case T::Touch:
+            applyTouch(e.id, Vec2{e.x, e.y}, e.phase);
+            break;
+        case T::PadAdded:
+            pads_[static_cast<std::int32_t>(e.id)];
+            break;
+        case T::PadRemoved: {
+            auto it = pads_.find(static_cast<std::int32_t>(e.id));
+            if (it == pads_.end()) break;
+            if (it->second.handle) SDL_GameControllerClose(it->second.handle);
+            pads_.erase(it);
+            // Buttons held on the pad that went away are let go, so nothing stays pressed.
+            for (int b = 0; b < kPadButtons; ++b) refreshPadButton(b);
+            spdlog::info("input: game pad disconnected");
+            break;
+        }
+        case T::PadButton:
+            if (e.code >= 0 && e.code < kPadButtons) setPadButton(static_cast<std::int32_t>(e.id), e.code, e.down);
+            break;
+        case T::PadAxis:
+            if (e.code >= 0 && e.code < kPadAxes) pads_[static_cast<std::int32_t>(e.id)].axes[e.code] = std::clamp(e.x, -1.0f, 1.0f);
+            break;
+        case T::ReleaseAll:
+            for (ButtonLatch& l : keyLatches_) l.release();
+            for (ButtonLatch& l : mouseLatches_) l.release();
+            for (auto& [id, pad] : pads_) {
+                pad.buttons.fill(false);
+                pad.axes.fill(0);
+            }
+            for (int b = 0; b < kPadButtons; ++b) refreshPadButton(b);
+            for (PendingTouch& p : pendingTouches_) p.lifted = true;
+            break;
+        case T::VirtualButton:
+        case T::VirtualAxis:
+            break;  // the input module's own
     }
 }
 
@@ -222,21 +279,31 @@ bool InputState::injectKey(std::string_view name, bool down, std::string* error)
 
 void InputState::injectKey(SDL_Scancode key, bool down) {
     if (key <= SDL_SCANCODE_UNKNOWN || key >= kKeyCount) return;
-    keyLatches_[key].set(down);
+    apply({.type = InputEvent::Type::Key, .code = key, .down = down});
 }
 
 void InputState::injectPointer(Vec2 pixels) {
-    pendingMouseDelta_ += pixels - pendingPointer_;
-    pendingPointer_ = pixels;
+    const Vec2 moved = pixels - pendingPointer_;
+    apply({.type = InputEvent::Type::MouseMotion, .x = moved.x, .y = moved.y});
+    apply({.type = InputEvent::Type::PointerTo, .x = pixels.x, .y = pixels.y});
 }
 
-void InputState::injectMouseMotion(Vec2 deltaPixels) { pendingMouseDelta_ += deltaPixels; }
+void InputState::injectMouseMotion(Vec2 deltaPixels) {
+    apply({.type = InputEvent::Type::MouseMotion, .x = deltaPixels.x, .y = deltaPixels.y});
+}
 
-void InputState::injectMouseButton(MouseButton b, bool down) { mouseLatches_[index(b)].set(down); }
+void InputState::injectMouseButton(MouseButton b, bool down) {
+    apply({.type = InputEvent::Type::MouseButton, .code = index(b), .down = down});
+}
 
-void InputState::injectScroll(float steps) { pendingScroll_ += steps; }
+void InputState::injectScroll(float steps) { apply({.type = InputEvent::Type::Scroll, .x = steps}); }
 
 void InputState::injectTouch(std::int64_t id, Vec2 pixels, TouchPhase phase) {
+    if (phase == TouchPhase::Stationary) return;
+    apply({.type = InputEvent::Type::Touch, .id = id, .x = pixels.x, .y = pixels.y, .phase = phase});
+}
+
+void InputState::applyTouch(std::int64_t id, Vec2 pixels, TouchPhase phase) {
     auto it = std::find_if(pendingTouches_.begin(), pendingTouches_.end(),
                            [id](const PendingTouch& p) { return p.id == id && !p.lifted; });
     switch (phase) {
@@ -268,25 +335,15 @@ void InputState::injectTouch(std::int64_t id, Vec2 pixels, TouchPhase phase) {
 
 void InputState::injectGamepadButton(GamepadButton b, bool down) {
     if (b < 0 || b >= kPadButtons) return;
-    pads_[kInjectedPad];
-    setPadButton(kInjectedPad, b, down);
+    apply({.type = InputEvent::Type::PadButton, .code = b, .id = kInjectedPad, .down = down});
 }
 
 void InputState::injectGamepadAxis(GamepadAxis a, float value) {
     if (a < 0 || a >= kPadAxes) return;
-    pads_[kInjectedPad].axes[a] = std::clamp(value, -1.0f, 1.0f);
+    apply({.type = InputEvent::Type::PadAxis, .code = a, .id = kInjectedPad, .x = value});
 }
 
-void InputState::releaseAll() {
-    for (ButtonLatch& l : keyLatches_) l.release();
-    for (ButtonLatch& l : mouseLatches_) l.release();
-    for (auto& [id, pad] : pads_) {
-        pad.buttons.fill(false);
-        pad.axes.fill(0);
-    }
-    for (int b = 0; b < kPadButtons; ++b) refreshPadButton(b);
-    for (PendingTouch& p : pendingTouches_) p.lifted = true;
-}
+void InputState::releaseAll() { apply({.type = InputEvent::Type::ReleaseAll}); }
 
 void InputState::onPadAdded(int deviceIndex) {
     SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
@@ -297,20 +354,10 @@ void InputState::onPadAdded(int deviceIndex) {
         return;
     }
     instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(handle));
-    Pad& pad = pads_[instance];
-    pad.handle = handle;
+    apply({.type = InputEvent::Type::PadAdded, .id = instance});
+    pads_[instance].handle = handle;
     const char* name = SDL_GameControllerName(handle);
     spdlog::info("input: game pad connected: {}", name ? name : "(unnamed)");
-}
-
-void InputState::onPadRemoved(SDL_JoystickID instance) {
-    auto it = pads_.find(instance);
-    if (it == pads_.end()) return;
-    if (it->second.handle) SDL_GameControllerClose(it->second.handle);
-    pads_.erase(it);
-    // Buttons held on the pad that went away are let go, so nothing stays pressed.
-    for (int b = 0; b < kPadButtons; ++b) refreshPadButton(b);
-    spdlog::info("input: game pad disconnected");
 }
 
 void InputState::setPadButton(std::int32_t pad, int button, bool down) {

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -33,6 +34,9 @@ struct Touch {
     Vec2 delta{0, 0};     // pixels moved since the previous frame
     TouchPhase phase = TouchPhase::Began;
 };
+
+struct InputEvent;
+using InputListener = std::function<void(const InputEvent&)>;
 
 // Gamepad buttons and axes use SDL's game-controller layout (A at the bottom, B on the right).
 using GamepadButton = SDL_GameControllerButton;
@@ -116,6 +120,12 @@ public:
     // Lets go of every key, button and finger (the window lost focus; nothing may stay stuck).
     void releaseAll();
 
+    // Every change above, and every window event that changes anything, is one InputEvent handed to
+    // the listener and then applied; apply() takes one back (a replay), pads included: a pad that
+    // was plugged in when the events were kept needs no device now.
+    void setListener(InputListener listener) { listener_ = std::move(listener); }
+    void apply(const InputEvent& event);
+
 private:
     static constexpr int kKeyCount = SDL_NUM_SCANCODES;
     static constexpr int kPadButtons = SDL_CONTROLLER_BUTTON_MAX;
@@ -140,7 +150,7 @@ private:
     static int index(MouseButton b) { return static_cast<int>(b); }
     std::optional<SDL_Scancode> lookupKey(std::string_view name) const;
     void onPadAdded(int deviceIndex);
-    void onPadRemoved(SDL_JoystickID instance);
+    void applyTouch(std::int64_t id, Vec2 pixels, TouchPhase phase);
     void setPadButton(std::int32_t pad, int button, bool down);
     void refreshPadButton(int button);
 
@@ -171,6 +181,7 @@ private:
     std::array<float, kPadAxes> padAxes_{};
 
     mutable std::set<std::string, std::less<>> reportedUnknownKeys_;
+    InputListener listener_;
 };
 
 }  // namespace engine

@@ -36,6 +36,8 @@ public:
     void setTime(double secondsSinceStart) { now_ = secondsSinceStart; }
     double time() const { return now_; }
 
+    // Events stay in memory and the log only (a replay must not add to the player's file).
+    void keepInMemory() { file_.clear(); }
     // The game's one analytics call: event "CustomEvent" with one key/value pair.
     void customEvent(const std::string& eventName, const std::string& key, const std::string& value);
 

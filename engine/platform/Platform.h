@@ -30,6 +30,12 @@ public:
 
     bool openUrl(const std::string& url) { return urls_.openUrl(url, headless_); }
     void quit() { app_.requestQuit(); }
+    // Nothing of this run reaches the player's files: the stored preferences and analytics stay
+    // in memory (a replay).
+    void keepInMemory() {
+        prefs_->keepInMemory();
+        analytics_->keepInMemory();
+    }
 
     void beginFrame(World& w) override { analytics_->setTime(w.time().realtimeSinceStartup()); }
 

@@ -200,7 +200,7 @@ void Preferences::setString(const std::string& key, const std::string& value) {
 bool Preferences::save() { return commit(); }
 
 bool Preferences::commit() {
-    if (!dirty_) return true;
+    if (!dirty_ || inMemory_) return true;
     if (!refusal_.empty()) {
         spdlog::error("preferences: not saving: {}; the changes stay in memory only", refusal_);
         return false;

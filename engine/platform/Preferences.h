@@ -54,6 +54,9 @@ public:
     std::string describe(const std::string& key) const;
 
     const std::filesystem::path& path() const { return file_; }
+    // From now on nothing is written to the file (a replay plays with the values it recorded and
+    // must leave the player's progress as it was).
+    void keepInMemory() { inMemory_ = true; }
     bool dirty() const { return dirty_; }
     // Why the path is not used at all: something other than a regular file stands there (a folder, a
     // device, a FIFO). Empty when the path is usable. Such a path is never read, moved or written.
@@ -74,6 +77,7 @@ private:
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
     bool dirty_ = false;
+    bool inMemory_ = false;
     // A bad file that could not be moved aside must not be overwritten by a commit.
     bool blockedByBadFile_ = false;
     std::string badFileReason_;

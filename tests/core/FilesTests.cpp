@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -69,16 +71,31 @@ TEST_F(Files, OnlyARegularFileWithinTheCapIsRead) {
 }
 
 TEST_F(Files, ANewFileNeverReplacesOne) {
-    std::string why;
-    EXPECT_EQ(engine::createNewFile(at("shot.png"), "first", why), engine::CreateResult::Created) << why;
-    EXPECT_EQ(engine::createNewFile(at("shot.png"), "second", why), engine::CreateResult::Exists);
-    EXPECT_EQ(read(at("shot.png")), "first");
-    fs::create_symlink("elsewhere.png", at("dangling.png"));
-    EXPECT_EQ(engine::createNewFile(at("dangling.png"), "x", why), engine::CreateResult::Exists)
-        << "a link, even a dangling one, is something standing there";
-    EXPECT_FALSE(fs::exists(at("elsewhere.png")));
-    EXPECT_EQ(engine::createNewFile(at("no/such/folder.png"), "x", why), engine::CreateResult::Failed);
-    EXPECT_FALSE(why.empty());
+    // The plain creator and the durable one promise the same; the durable one leaves no temporary
+    // file behind either way.
+    using Create = engine::CreateResult (*)(const fs::path&, const std::string&, std::string&);
+    const std::pair<const char*, Create> creators[] = {{"createNewFile", engine::createNewFile},
+                                                       {"createFileDurably", engine::createFileDurably}};
+    for (const auto& [name, create] : creators) {
+        SCOPED_TRACE(name);
+        fs::remove_all(at("t"));
+        fs::create_directories(at("t"));
+        std::string why;
+        EXPECT_EQ(create(at("t/shot.png"), "first", why), engine::CreateResult::Created) << why;
+        EXPECT_EQ(create(at("t/shot.png"), "second", why), engine::CreateResult::Exists);
+        EXPECT_EQ(read(at("t/shot.png")), "first");
+        fs::create_symlink("elsewhere.png", at("t/dangling.png"));
+        EXPECT_EQ(create(at("t/dangling.png"), "x", why), engine::CreateResult::Exists)
+            << "a link, even a dangling one, is something standing there";
+        EXPECT_FALSE(fs::exists(at("t/elsewhere.png")));
+        why.clear();
+        EXPECT_EQ(create(at("t/no/such/folder.png"), "x", why), engine::CreateResult::Failed);
+        EXPECT_FALSE(why.empty());
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(at("t"))) left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"dangling.png", "shot.png"}));
+    }
 }
 
 TEST_F(Files, ReplacingThroughALinkKeepsTheLink) {

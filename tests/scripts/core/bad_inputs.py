@@ -66,7 +66,28 @@ def link(name, to):
     return lambda d: os.symlink(to, os.path.join(d, name))
 
 
+def recording(change=None):
+    """A real recording of a few frames of the main menu, then `change` applied to its bytes."""
+    def make(d):
+        path = os.path.join(d, "replay.iyr")
+        subprocess.run([GAME, "--headless", "--prefs", os.path.join(d, "rec", "prefs.json"), "--scene", "MainMenu",
+                        "--frames", "5", "--record", path], check=True, capture_output=True, timeout=60)
+        if change:
+            with open(path, "rb") as f:
+                data = f.read()
+            with open(path, "wb") as f:
+                f.write(change(data))
+    return make
+
+
+def flip_last_frame_byte(data):
+    at = len(data) - 12
+    return data[:at] + bytes([data[at] ^ 0x40]) + data[at + 1:]
+
+
 RUN = ["--headless", "--prefs", "{d}/prefs.json"]
+REPLAY = RUN + ["--replay", "{d}/replay.iyr"]
+UNTOUCHED = {"replay.iyr": "kept", "prefs.json": "absent", "analytics.jsonl": "absent"}
 SCENE = RUN + ["--test-data", "{d}/td", "--scene", "Bad", "--frames", "2"]
 GOOD_PREFS = '{"format": 1, "values": {"UnlockedLevels": 3}}\n'
 
@@ -130,6 +151,30 @@ CASES = [
     ("scene children 100000 deep", scene(nested_scene(100000)), SCENE, 2,
      r"Bad\.json: /: nested more than 128 arrays and objects deep", {}),
     ("scene children 60 deep", scene(nested_scene(60)), SCENE, 2, r"Bad\.json: .*/children: objects nested more than 48 deep", {}),
+    # --- recordings and replays ---
+    ("replay of another format", recording(lambda b: b.replace(b'"format":1', b'"format":7', 1)), REPLAY, 2,
+     r"replay\.iyr: the replay has format 7; this build plays format 1 only", UNTOUCHED),
+    ("replay of other data", recording(lambda b: re.sub(rb'"dataVersion":"[0-9a-f]+"', b'"dataVersion":"00000000deadbeef"', b)),
+     REPLAY, 2, r"recorded with data version 00000000deadbeef but this game's data is version [0-9a-f]{16} .*cannot be replayed",
+     UNTOUCHED),
+    ("replay truncated", recording(lambda b: b[:-20]), REPLAY, 2, r"replay\.iyr: the replay is truncated: its end marker is missing",
+     UNTOUCHED),
+    ("replay cut in its header", recording(lambda b: b[:30]), REPLAY, 2, r"truncated or corrupt: its header line does not end",
+     UNTOUCHED),
+    ("replay with a changed byte", recording(flip_last_frame_byte), REPLAY, 2,
+     r"the replay is corrupt: its checksum does not match", UNTOUCHED),
+    ("replay of garbage", lambda d: write(os.path.join(d, "replay.iyr"), bytes(range(256)) * 8), REPLAY, 2,
+     r"replay\.iyr: this is not an ironyard replay", UNTOUCHED),
+    ("replay empty", lambda d: write(os.path.join(d, "replay.iyr"), ""), REPLAY, 2, r"this is not an ironyard replay", UNTOUCHED),
+    ("replay is a FIFO", fifo("replay.iyr"), REPLAY, 2, r"replay\.iyr: cannot open the file \(it is a FIFO", UNTOUCHED),
+    ("replay with a script", recording(), REPLAY + ["--script", "{d}/s.console"], 2,
+     r"--replay cannot be combined with --script", UNTOUCHED),
+    ("record over a file", recording(), RUN + ["--scene", "MainMenu", "--frames", "2", "--record", "{d}/replay.iyr"], 2,
+     r"--record .*replay\.iyr: a regular file is there already; it is left alone \(give --overwrite", {"replay.iyr": "kept"}),
+    ("record onto a folder", folder("replay.iyr"), RUN + ["--frames", "2", "--overwrite", "--record", "{d}/replay.iyr"], 2,
+     r"--record .*replay\.iyr: a folder is there already; it is left alone", {"replay.iyr": "kept"}),
+    ("hash every 0", None, RUN + ["--hash-every", "0"], 2, r"--hash-every: \"0\" is outside 1 to 2147483647", {}),
+    ("expect hash not hex", None, RUN + ["--expect-hash", "xyz"], 2, r"--expect-hash: \"xyz\" is not a hash of 16 hex digits", {}),
     ("scene is a FIFO", lambda d: (os.makedirs(os.path.join(d, "td", "scenes")), os.mkfifo(os.path.join(d, "td", "scenes", "Bad.json"))),
      SCENE, 2, r"cannot load scene \"Bad\": it is not registered", {}),
 ]
