@@ -25,13 +25,16 @@ using namespace engine;
 namespace {
 
 // The navigation settings every level scene bakes the map with (they are alike in all ten).
+Json levelScene(int n) {
+    std::ifstream in(std::string(IRONYARD_DATA_DIR) + "/scenes/Level" + std::to_string(n) + ".json");
+    return Json::parse(in);
+}
+
 NavMeshSettings levelNavigation() {
-    std::ifstream in(std::string(IRONYARD_DATA_DIR) + "/scenes/Level1.json");
-    const Json scene = Json::parse(in);
     std::vector<int> excluded;
     std::vector<std::string> problems;
-    NavMeshSettings s = NavModule::readSettings(scene["settings"]["navigation"], excluded, problems);
-    EXPECT_TRUE(problems.empty()) << problems.front();
+    NavMeshSettings s = NavModule::readSettings(levelScene(1)["settings"]["navigation"], excluded, problems);
+    EXPECT_EQ(problems.size(), 0u) << (problems.empty() ? "" : problems.front());
     return s;
 }
 
@@ -125,6 +128,37 @@ TEST_F(PrisonMap, RaysAlongTheCorridorEndOnWallsTheFollowCameraKnows) {
         ASSERT_TRUE(hit.has_value());
         ASSERT_NE(hit->collider, nullptr);
         EXPECT_TRUE(hit->collider->object().compareTag("wall")) << hit->collider->object().path();
+    }
+}
+
+// Each level scene is the skeleton, the map, its own content root and its settings: nothing of the
+// prison is copied into it, and it bakes the map as the navigation test above does.
+TEST(PrisonMapScenes, EveryLevelUsesTheMapAndHoldsOnlyItsOwnContentRoot) {
+    const Json navigation1 = levelScene(1)["settings"]["navigation"];
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("Level" + std::to_string(n));
+        const Json scene = levelScene(n);
+        EXPECT_EQ(scene["settings"]["navigation"], navigation1);
+        int maps = 0, skeletons = 0;
+        const Json* levels = nullptr;
+        for (const Json& o : scene["objects"]) {
+            const std::string prefab = o.value("prefab", "");
+            const std::string name = o.value("name", "");
+            EXPECT_NE(name, "Yard") << "a copy of the old yard";
+            if (prefab == "PrisonMap") ++maps;
+            if (prefab == "GameplaySkeleton") {
+                ++skeletons;
+                const std::string slot = "GameManager:ScriptManager.levels[" + std::to_string(n - 1) + "]";
+                ASSERT_TRUE(o.contains("set") && o["set"].contains(slot));
+                EXPECT_EQ(o["set"][slot], "Levels/Level" + std::to_string(n));
+            }
+            if (name == "Levels") levels = &o;
+        }
+        EXPECT_EQ(maps, 1);
+        EXPECT_EQ(skeletons, 1);
+        ASSERT_NE(levels, nullptr);
+        ASSERT_EQ((*levels)["children"].size(), 1u);
+        EXPECT_EQ((*levels)["children"][0]["name"], "Level" + std::to_string(n));
     }
 }
 
