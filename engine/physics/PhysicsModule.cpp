@@ -202,6 +202,10 @@ void PhysicsModule::makeJoints() {
     }
 }
 
+bool PhysicsModule::reportedOnOwnObject(const Component& receiver) const {
+    return !reporting_ || &reporting_->object() == &receiver.object();
+}
+
 // ----- the step -----------------------------------------------------------------------------------
 
 void PhysicsModule::syncBody(Rigidbody& rb) {

@@ -57,6 +57,9 @@ public:
     // one is the argument of triggerEnter/triggerExit). A body with several colliders, a character
     // with hitboxes under it, tells by it which of them was touched. Null outside a delivery.
     const Collider* reportingCollider() const { return reporting_; }
+    // Whether the event being delivered touched a collider of the receiver's own object, not one on a
+    // child riding on its body (a fist, a held weapon); true outside a delivery.
+    bool reportedOnOwnObject(const Component& receiver) const;
 
     // The usual "ignore layer collision": false stops contacts and trigger reports between a and b.
     void setLayerCollision(int a, int b, bool collide) { world_.setLayerCollision(a, b, collide); }

@@ -32,8 +32,7 @@ bool HeroCtrl::IsWaterVolume(const Component& other) const {
     if (other.object().name() != "WaterTrigger" || !canSwim || baseState == BaseState::PhysX) return false;
     // The hands and what they carry ride on the hero's body too: a hand dipping into the water or
     // coming out of it while the body stays where it is changes nothing.
-    const Collider* mine = physics(world()).reportingCollider();
-    return !mine || &mine->object() == &object();
+    return physics(world()).reportedOnOwnObject(*this);
 }
 
 void HeroCtrl::triggerEnter(Component& other) {

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsModule.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/present/Ragdoll.h"
 #include "game/hero/ThirdPersonController.h"
@@ -253,7 +254,9 @@ void FightingScript::triggerExit(Component& other) {
 }
 
 void FightingScript::triggerEnter(Component& other) {
-    if (!onOwnVolume(*this)) return;
+    // Its fists, baton or blade ride on the same body and report here too, but a fist that meets a
+    // drawn blade, or a punch that meets a fist, is no blow to the body.
+    if (!physics(world()).reportedOnOwnObject(*this)) return;
     Object& o = other.object();
     if (o.compareTag("PlayerHand")) {
         if (std::none_of(fistsTouching_.begin(), fistsTouching_.end(),

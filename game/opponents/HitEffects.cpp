@@ -5,8 +5,6 @@
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsModule.h"
 
 namespace game {
 
@@ -25,11 +23,6 @@ void playCry(engine::Object& on, const std::vector<engine::AudioClipRef>& cries)
     const int pick = on.world().random().range(0, static_cast<int>(cries.size()));
     src->setClip(cries[static_cast<size_t>(pick)]);
     src->play();
-}
-
-bool onOwnVolume(const engine::Behaviour& fighter) {
-    const engine::Collider* mine = engine::physics(fighter.world()).reportingCollider();
-    return !mine || &mine->object() == &fighter.object();
 }
 
 }  // namespace game

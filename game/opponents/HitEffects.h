@@ -16,9 +16,4 @@ namespace game {
 void spawnBlood(engine::Object& at, const engine::Ref<engine::Object>& bloodTemplate);
 // One of the cries, chosen by the world's dice, on the object's audio source.
 void playCry(engine::Object& on, const std::vector<engine::AudioClipRef>& cries);
-// Inside triggerEnter: whether the contact is on the fighter's own volume (a collider of its own
-// object). Its fists, baton or blade ride on the same body and report to it too, but a fist that
-// meets a drawn blade, or a punch that meets a fist, is no blow to the body.
-bool onOwnVolume(const engine::Behaviour& fighter);
-
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/present/Ragdoll.h"
 #include "game/hero/HeroCtrl.h"
@@ -66,7 +67,9 @@ void PlayerHealth::SwitchRagdoll(bool onOff) {
 }
 
 void PlayerHealth::triggerEnter(Component& other) {
-    if (die || !onOwnVolume(*this)) return;
+    // Its fists, baton or blade ride on the same body and report here too, but a fist that meets a
+    // drawn blade, or a punch that meets a fist, is no blow to the body.
+    if (die || !physics(world()).reportedOnOwnObject(*this)) return;
     Object& o = other.object();
     const bool hand = o.compareTag("EnemyHand");
     if (!hand && !o.compareTag("EnemyBaton")) return;
