@@ -265,7 +265,7 @@ std::string hashHex(std::uint64_t h) {
 
 bool consoleCommandIsRecorded(const std::string& command) {
     static const std::set<std::string> left = {"print", "expect", "wait", "frames", "frametime", "capture",
-                                               "key", "button", "axis", "pointer", "mouse", ""};
+                                               "key", "button", "axis", "pointer", "mouse", "walkto", ""};
     return !left.count(command) && command[0] != '#';
 }
 

@@ -1,4 +1,5 @@
 #include "app/Runtime.h"
+#include "app/PlayerWalker.h"
 
 #include "app/StateHash.h"
 
@@ -136,6 +137,7 @@ bool Runtime::init(std::string& error) {
         auto* input = world_->addModule(std::make_unique<engine::InputModule>(
             fs::path(env.dataDir) / "input" / "bindings.json", userBindings, !options_.headless));
         input->addConsoleCommands(*console_);
+        addPlayerWalker(*console_);
     }
     world_->addModule(std::make_unique<engine::PhysicsModule>());
     world_->addModule(std::make_unique<engine::NavModule>());

@@ -153,11 +153,22 @@ void Console::fail(int code, const std::string& message) {
     if (stopOnFailure) {
         queue_.clear();
         framesOwed_ = 0;
+        task_ = nullptr;
     }
 }
 
 void Console::pump() {
-    while (framesOwed_ == 0 && !queue_.empty()) {
+    while (framesOwed_ == 0 && task_) {
+        std::string error;
+        const Step step = task_(error);
+        if (step == Step::Again) {
+            framesOwed_ = 1;
+            return;
+        }
+        task_ = nullptr;
+        if (step == Step::Failed) fail(2, taskLine_.source + ":" + std::to_string(taskLine_.number) + ": " + error);
+    }
+    while (framesOwed_ == 0 && !queue_.empty() && !task_) {
         Line line = queue_.front();
         queue_.pop_front();
         std::string text = trim(line.text);
@@ -167,6 +178,8 @@ void Console::pump() {
         if (!execute(line, error)) {
             fail(2, line.source + ":" + std::to_string(line.number) + ": " + error);
         }
+        // A command that acts every frame takes its first step before the frame that follows it.
+        if (task_ && framesOwed_ == 0) return pump();
     }
 }
 

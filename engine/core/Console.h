@@ -36,7 +36,7 @@ public:
     void frameRan() {
         if (framesOwed_ > 0) --framesOwed_;
     }
-    bool idle() const { return queue_.empty() && framesOwed_ == 0; }
+    bool idle() const { return queue_.empty() && framesOwed_ == 0 && !task_; }
     // 0 while all is well; 1 after a failed expectation; 2 after a bad command or bad data.
     int status() const { return status_; }
     void fail(int code, const std::string& message);
@@ -44,6 +44,12 @@ public:
 
     // Asks for frames to be run before the next command (commands that advance time use this).
     void runFrames(int n) { framesOwed_ += n; }
+    // A command that acts every frame until it is done (a scripted player walking somewhere): the
+    // step runs before each frame and the script waits until it says Done. Failed ends the script
+    // with the step's error, named by the command's line.
+    enum class Step { Again, Done, Failed };
+    using StepFn = std::function<Step(std::string& error)>;
+    void runEachFrame(StepFn step) { task_ = std::move(step), taskLine_ = current_; }
     // How long each frame a script runs lasts (1/60 s unless the `frametime` command changed it); the
     // runtime hands this to the world as the frame's delta.
     float frameTime() const { return frameTime_; }
@@ -86,6 +92,8 @@ private:
     std::vector<std::string> printed_;
     Line current_;
     int framesOwed_ = 0;
+    StepFn task_;
+    Line taskLine_;
     float frameTime_ = 1.0f / 60.0f;
     int status_ = 0;
 };

@@ -155,6 +155,29 @@ bool NavMesh::isReachable(const Vec3& from, const Vec3& to, const Vec3& halfExte
     return start && end && islandOf(start->poly) == islandOf(end->poly);
 }
 
+std::vector<Vec3> NavMesh::findPath(const Vec3& from, const Vec3& to, const Vec3& halfExtents) const {
+    const auto start = nearestPoly(from, halfExtents);
+    const auto end = nearestReachablePoint(from, to, halfExtents);
+    if (!start || !end) return {};
+    const auto endPoly = nearestPoly(*end, halfExtents);
+    if (!endPoly) return {};
+    dtQueryFilter filter;
+    constexpr int kMaxPolys = 512;
+    std::vector<dtPolyRef> polys(kMaxPolys);
+    int polyCount = 0;
+    if (dtStatusFailed(query_->findPath(start->poly, endPoly->poly, &start->point.x, &endPoly->point.x, &filter,
+                                        polys.data(), &polyCount, kMaxPolys)) ||
+        polyCount == 0)
+        return {};
+    std::vector<Vec3> corners(kMaxPolys);
+    int cornerCount = 0;
+    if (dtStatusFailed(query_->findStraightPath(&start->point.x, &endPoly->point.x, polys.data(), polyCount,
+                                                &corners[0].x, nullptr, nullptr, &cornerCount, kMaxPolys)))
+        return {};
+    corners.resize(static_cast<std::size_t>(cornerCount));
+    return corners;
+}
+
 int NavMesh::polygonCount() const {
     int count = 0;
     const dtNavMesh* mesh = mesh_;

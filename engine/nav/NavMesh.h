@@ -42,6 +42,11 @@ public:
     // A search box a little larger than an agent: two radii across, one agent height up and down.
     Vec3 defaultSearchExtents() const;
 
+    // The corners of the shortest walkable way from `from` to `to` (both snapped to the mesh within
+    // halfExtents), ending at `to`'s mesh point; a `to` off from's island ends at the nearest point
+    // of the island. Empty when either point is far from the mesh.
+    std::vector<Vec3> findPath(const Vec3& from, const Vec3& to, const Vec3& halfExtents) const;
+
     int polygonCount() const;
     const NavMeshSettings& settings() const { return settings_; }
 
