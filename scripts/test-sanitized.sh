@@ -15,4 +15,8 @@ cmake --build build-asan
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+# The levels' windowed replays are left out here: they run the same game code as their headless
+# replays, which run here, and draw with the renderer the other windowed tests cover here; under the
+# sanitizers they would cost most of the run on a small machine.
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -E '^levels\..*\.windowed$'
+
