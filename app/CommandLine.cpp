@@ -26,6 +26,8 @@ const char* usage() {
            "                    hash at its end; a replay from another format or other data is refused\n"
            "  --hash-every N    also print the state hash every N frames (with --record or --replay)\n"
            "  --expect-hash HEX the state hash at the end must be HEX (exit status 1 when it is not)\n"
+           "  --window WxH      the window's size in pixels, e.g. 1920x1080 (a headless run's screen);\n"
+           "                    a replay plays at the size it was recorded at\n"
            "  --help            show this text\n"
            "exit status: 0 success, 1 a script expectation failed, 2 bad data or arguments\n";
 }
@@ -108,6 +110,15 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
             if (!hex) return error = "--expect-hash: \"" + *v + "\" is not a hash of 16 hex digits", std::nullopt;
             o.expectHash = *v;
             for (char& c : o.expectHash) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (a == "--window") {
+            auto v = value("a size WxH in pixels");
+            if (!v) return std::nullopt;
+            const size_t x = v->find('x');
+            long long w = 0, h = 0;
+            if (x == std::string::npos || !engine::parseWholeNumber(v->substr(0, x), kMinWindow, kMaxWindow, w, why) ||
+                !engine::parseWholeNumber(v->substr(x + 1), kMinWindow, kMaxWindow, h, why))
+                return error = "--window: \"" + *v + "\" is not a size WxH with both from 64 to 16384 pixels", std::nullopt;
+            o.windowSize = std::pair{static_cast<int>(w), static_cast<int>(h)};
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
@@ -119,6 +130,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
         for (const auto& [given, name] : {std::pair{!o.record.empty(), "--record"}, {!o.script.empty(), "--script"},
                                           {o.sceneGiven, "--scene"}, {o.seed.has_value(), "--seed"}})
             if (given) return error = std::string("--replay cannot be combined with ") + name + " (the replay holds its own)", std::nullopt;
+        if (o.windowSize) return error = "--replay cannot be combined with --window (the replay plays at the size it was recorded at)", std::nullopt;
     }
     if (o.scene.empty()) o.scene = "MainMenu";
     return o;

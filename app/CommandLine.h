@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -10,6 +11,7 @@ namespace app {
 // frame loop and the seconds-to-frames rounding hold exactly.
 inline constexpr long long kMaxFrames = 2147483647;
 inline constexpr double kMaxSeconds = 2147483647.0 / 60.0;
+inline constexpr long long kMinWindow = 64, kMaxWindow = 16384;
 
 struct Options {
     bool headless = false;
@@ -28,6 +30,9 @@ struct Options {
     std::string replay;      // play a recorded run back
     long hashEvery = 0;      // print the state hash every N frames (0: only at the end)
     std::string expectHash;  // the end's state hash must be this (16 hex digits)
+    // The window's size in pixels, and the screen a headless run lays its UI out on (1280x720 when
+    // not given; a replay takes the size it was recorded at).
+    std::optional<std::pair<int, int>> windowSize;
     // Whether the run prints state hashes at all.
     bool hashing() const { return !record.empty() || !replay.empty() || hashEvery > 0 || !expectHash.empty(); }
 };

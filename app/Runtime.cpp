@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -107,6 +108,7 @@ bool Runtime::init(std::string& error) {
     auto& env = world_->env();
     env.headless = options_.headless;
     env.dataDir = findDataDir(options_.data);
+    if (options_.windowSize) std::tie(env.screenWidth, env.screenHeight) = *options_.windowSize;
     if (!prepareReplay(error)) return false;
     world_->random().reseed(options_.seed.value_or(20261222));
 
@@ -353,7 +355,14 @@ int Runtime::runHeadless() {
 
 int Runtime::runWindowed() {
     std::string error;
-    auto window = engine::Window::create(engine::WindowConfig{}, error);
+    engine::WindowConfig config;
+    if (options_.windowSize) std::tie(config.width, config.height) = *options_.windowSize;
+    // A replay draws at the size it was recorded at, so what it draws is what the player saw.
+    if (replaying_ && !replay_.frames.empty() && replay_.frames.front().screenWidth > 0) {
+        config.width = replay_.frames.front().screenWidth;
+        config.height = replay_.frames.front().screenHeight;
+    }
+    auto window = engine::Window::create(config, error);
     if (!window) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;

@@ -175,6 +175,10 @@ CASES = [
      r"--record .*replay\.iyr: a folder is there already; it is left alone", {"replay.iyr": "kept"}),
     ("hash every 0", None, RUN + ["--hash-every", "0"], 2, r"--hash-every: \"0\" is outside 1 to 2147483647", {}),
     ("expect hash not hex", None, RUN + ["--expect-hash", "xyz"], 2, r"--expect-hash: \"xyz\" is not a hash of 16 hex digits", {}),
+    ("window too small", None, RUN + ["--window", "32x720"], 2, r"--window: \"32x720\" is not a size WxH with both from 64 to 16384", {}),
+    ("window not a size", None, RUN + ["--window", "wide"], 2, r"--window: \"wide\" is not a size WxH", {}),
+    ("replay with a window", recording(), REPLAY + ["--window", "640x360"], 2,
+     r"--replay cannot be combined with --window", UNTOUCHED),
     ("scene is a FIFO", lambda d: (os.makedirs(os.path.join(d, "td", "scenes")), os.mkfifo(os.path.join(d, "td", "scenes", "Bad.json"))),
      SCENE, 2, r"cannot load scene \"Bad\": it is not registered", {}),
 ]

@@ -24,7 +24,9 @@ foreach(line IN LISTS lines)
 endforeach()
 
 file(REMOVE ${P}/${NAME}.iyr ${P}/${NAME}.hashes ${P}/${NAME}.record.prefs.json)
-execute_process(COMMAND ${IY} --headless --prefs ${P}/${NAME}.record.prefs.json --script ${script}
+# Played on a small screen: the windowed replay draws at the size it was recorded at, and software
+# GL pays per pixel.
+execute_process(COMMAND ${IY} --headless --window 640x360 --prefs ${P}/${NAME}.record.prefs.json --script ${script}
                         --record ${P}/${NAME}.iyr --hash-every 600
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
