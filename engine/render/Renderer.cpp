@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <tuple>
 #include <unordered_map>
@@ -77,6 +78,12 @@ float boundingRadius(Primitive p, const Mat4& model) {
     }
 }
 
+// Everything of a material that changes a pixel, so alike things sort side by side.
+auto materialOrder(const Material& m) {
+    return std::make_tuple(m.mainTexture, m.color.r, m.color.g, m.color.b, m.color.a, m.emission.r, m.emission.g,
+                           m.emission.b, m.highlight, m.unlit, m.textureScale);
+}
+
 void enableBlending() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -93,6 +100,8 @@ struct Renderer::Impl {
     std::unique_ptr<GlProgram> shadow;
     std::unique_ptr<GlProgram> skinnedShadow;
     std::unique_ptr<GlProgram> sky;
+    // The lit vertex stage with no colour: the depth pre-pass.
+    std::unique_ptr<GlProgram> depthOnly;
     GLuint shadowFbo = 0, shadowTex = 0;
     GLuint spotFbo = 0, spotTex = 0;
     // This frame's lamps and the spot shadows drawn for them (tile t belongs to lamps.shadowed[t]).
@@ -100,6 +109,24 @@ struct Renderer::Impl {
     std::array<Mat4, shaders::kMaxSpotShadows> spotMats{};
     std::array<float, shaders::kMaxSpotShadows> spotTexel{};
     size_t spotCount = 0;
+    // This frame's lamps in the order the shader takes them: the shadowed spots first (slot t is
+    // tile t), then the rest. A draw gets only the slots whose reach touches what it draws.
+    struct LampSlot {
+        Vec4 position;  // xyz, w range
+        Vec3 color;     // times intensity
+        Vec4 spot;      // xyz direction, w cos of the half angle (-2: a point lamp)
+    };
+    std::vector<LampSlot> slots;
+    // Software GL shades every pixel a draw covers with every lamp it is given, whatever lies in
+    // front or out of reach. So opaque things first lay down their depth alone, and each draw is
+    // handed only the lamps that reach it; off, every lamp lights every draw and nothing is laid
+    // first, which must give the same picture.
+    bool fillSaving = true;
+    // The programs whose frame uniforms are set in the frame being drawn, and the lamp slots each holds.
+    std::unordered_map<GlProgram*, std::uint32_t> framed;
+    const FrameView* frameView = nullptr;
+    Mat4 frameViewProj{1.0f};
+    const ShadowFit* frameShadowFit = nullptr;
     // Uploaded skinned meshes by their CPU data; dropped once no view holds that data any more.
     struct SkinnedUpload {
         std::weak_ptr<const SkinnedMeshData> source;
@@ -151,15 +178,23 @@ struct Renderer::Impl {
     // Fills the shadow map for this view; false when the sun casts none this frame.
     bool drawShadowMap(const FrameView& view, float aspect, ShadowFit& fit);
     void drawSky(const FrameView& view, const Mat4& viewProj);
-    void drawItems(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
-    void drawSkinned(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
+    // Lit with the frame's lamps and shadows (frameView, frameShadowFit).
+    void drawItems(const FrameView& view, const Mat4& viewProj);
+    void drawSkinned(const FrameView& view);
     const GlSkinnedMesh& skinnedMesh(const std::shared_ptr<const SkinnedMeshData>& data);
     GlProgram* litFor(bool skinned, bool shadows, bool lamps, bool dither, size_t spotShadows);
     // The frame's solid lit program and the one for dithered things (the same when nothing fades),
     // their frame uniforms set and the shadow map bound.
-    std::pair<GlProgram*, GlProgram*> litPrograms(bool skinned, bool dithered, const FrameView& view,
-                                                  const Mat4& viewProj, const ShadowFit* shadowFit);
-    void setLocalLights(GlProgram& p, const FrameView& view);
+    std::pair<GlProgram*, GlProgram*> litPrograms(bool skinned, bool dithered);
+    void collectLampSlots(const FrameView& view);
+    std::uint32_t allLamps() const { return slots.empty() ? 0u : (~0u >> (32 - slots.size())); }
+    // The slots whose lamp reaches into a sphere; all of them with fill saving off.
+    std::uint32_t lampsReaching(const Vec3& centre, float radius) const;
+    void setLamps(GlProgram& p, std::uint32_t mask);
+    // The lit program for these lamp slots, in use, with this frame's uniforms and those lamps set.
+    GlProgram* litWith(bool skinned, bool dither, std::uint32_t mask);
+    // Lays the depth of the fully shown opaque items, so the lit pass shades each pixel once.
+    void drawDepthPrepass(const std::vector<const DrawItem*>& opaque, const Mat4& viewProj);
     void setFrameUniforms(GlProgram& p, const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit);
     void drawLines(const FrameView& view, const Mat4& viewProj);
     void drawWorldTexts(const FrameView& view, const Mat4& viewProj);
@@ -190,9 +225,14 @@ void Renderer::Impl::draw(const FrameView& view, int width, int height, int scal
             lamps = chooseLamps(view.localLights, view.camera.position, static_cast<size_t>(shaders::kMaxLocalLights),
                                 spotFbo ? static_cast<size_t>(shaders::kMaxSpotShadows) : 0, &seen);
             drawSpotShadowMaps(view);
+            collectLampSlots(view);
+            framed.clear();
+            frameView = &view;
+            frameViewProj = viewProj;
+            frameShadowFit = shadowed ? &fit : nullptr;
             glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.z),
                        static_cast<GLsizei>(vp.w));
-            drawItems(view, viewProj, shadowed ? &fit : nullptr);
+            drawItems(view, viewProj);
             drawLines(view, viewProj);
             drawWorldTexts(view, viewProj);
         }
@@ -373,7 +413,6 @@ void Renderer::Impl::setFrameUniforms(GlProgram& p, const FrameView& view, const
         const float reach = std::min(view.light.shadowDistance, view.camera.farPlane);
         p.set("uShadowFade", Vec2(reach * 0.8f, reach));
     }
-    setLocalLights(p, view);
     p.set("uFogDensity", std::max(view.fog.density, 0.0f));
     p.set("uFogColor", rgb(view.fog.color));
 }
@@ -393,25 +432,87 @@ GlProgram* Renderer::Impl::litFor(bool skinned, bool shadows, bool lamps, bool d
     return slot.get();
 }
 
-std::pair<GlProgram*, GlProgram*> Renderer::Impl::litPrograms(bool skinned, bool dithered, const FrameView& view,
-                                                             const Mat4& viewProj, const ShadowFit* shadowFit) {
-    const bool lit = !lamps.lit.empty();
-    const size_t spots = lit ? spotCount : 0;
-    GlProgram* solid = litFor(skinned, shadowFit != nullptr, lit, false, spots);
-    GlProgram* faded = dithered ? litFor(skinned, shadowFit != nullptr, lit, true, spots) : solid;
-    if (faded != solid) setFrameUniforms(*faded, view, viewProj, shadowFit);
-    setFrameUniforms(*solid, view, viewProj, shadowFit);
+std::pair<GlProgram*, GlProgram*> Renderer::Impl::litPrograms(bool skinned, bool dithered) {
+    GlProgram* faded = dithered ? litWith(skinned, true, allLamps()) : nullptr;
+    GlProgram* solid = litWith(skinned, false, allLamps());
     glActiveTexture(GL_TEXTURE0 + kSpotShadowUnit);
     glBindTexture(GL_TEXTURE_2D, spotTex);
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glActiveTexture(GL_TEXTURE0);
-    return {solid, faded};
+    return {solid, faded ? faded : solid};
 }
 
-void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit) {
-    const auto [solid, faded] = litPrograms(false, anyDithered(view.items), view, viewProj, shadowFit);
-    GlProgram* current = solid;
+GlProgram* Renderer::Impl::litWith(bool skinned, bool dither, std::uint32_t mask) {
+    const std::uint32_t shadowedSlots = spotCount ? (~0u >> (32 - spotCount)) : 0u;
+    const auto spots = static_cast<size_t>(std::popcount(mask & shadowedSlots));
+    GlProgram* p = litFor(skinned, frameShadowFit != nullptr, mask != 0, dither, spots);
+    auto [it, fresh] = framed.try_emplace(p, 0u);
+    if (fresh) {
+        setFrameUniforms(*p, *frameView, frameViewProj, frameShadowFit);
+        setLamps(*p, mask);
+        it->second = mask;
+    } else {
+        p->use();
+        if (it->second != mask) {
+            setLamps(*p, mask);
+            it->second = mask;
+        }
+    }
+    return p;
+}
+
+std::uint32_t Renderer::Impl::lampsReaching(const Vec3& centre, float radius) const {
+    if (!fillSaving) return allLamps();
+    std::uint32_t mask = 0;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        // A lamp fades to exactly nothing at its range, so one that stops short adds nothing here.
+        const float reach = slots[i].position.w + radius;
+        const Vec3 d = centre - Vec3(slots[i].position);
+        const float dist2 = glm::dot(d, d);
+        if (dist2 >= reach * reach) continue;
+        // A spot lights nothing outside its cone either: leave it out when the whole sphere lies
+        // further off the axis than the cone's half angle (with a little to spare for rounding).
+        const float cosHalf = slots[i].spot.w;
+        const float dist = std::sqrt(dist2);
+        if (cosHalf > -1.5f && dist > radius) {
+            const float offAxis = std::acos(std::clamp(glm::dot(d, Vec3(slots[i].spot)) / dist, -1.0f, 1.0f));
+            const float sphereAngle = std::asin(std::min(radius / dist, 1.0f));
+            if (offAxis - sphereAngle > std::acos(cosHalf) + 0.01f) continue;
+        }
+        mask |= 1u << i;
+    }
+    return mask;
+}
+
+void Renderer::Impl::drawDepthPrepass(const std::vector<const DrawItem*>& opaque, const Mat4& viewProj) {
+    // By shape and facing, culled as the lit pass culls them: a single-sided plane seen from behind
+    // must not hide what stands beyond it.
+    std::array<std::vector<Mat4>, 12> byShape;
+    for (const DrawItem* item : opaque) {
+        if (item->coverage < kSolid) continue;  // the fade discards pixels: its depth is its own
+        const bool outward = glm::determinant(glm::mat3(item->model)) > 0;
+        byShape[static_cast<size_t>(item->primitive) * 2 + (outward ? 1 : 0)].push_back(item->model);
+    }
+    depthOnly->use();
+    depthOnly->set("uViewProj", viewProj);
+    depthOnly->set("uTextureScale", 0.0f);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (size_t k = 0; k < byShape.size(); ++k) {
+        const std::vector<Mat4>& models = byShape[k];
+        if (models.empty()) continue;
+        glFrontFace(k % 2 ? GL_CW : GL_CCW);
+        for (size_t first = 0; first < models.size(); first += shaders::kMaxInstances) {
+            const int n = static_cast<int>(std::min(models.size() - first, static_cast<size_t>(shaders::kMaxInstances)));
+            depthOnly->set("uModels[0]", models.data() + first, n);
+            meshes[k / 2]->draw(n);
+        }
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj) {
+    litPrograms(false, false);  // binds the shadow maps
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -419,35 +520,32 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, cons
     glCullFace(GL_BACK);
 
     const Frustum seen = Frustum::of(viewProj);
-    auto visible = [&](const DrawItem& item) {
-        if (std::abs(glm::determinant(glm::mat3(item.model))) < 1e-12f) return false;  // scaled flat to nothing
-        return seen.touchesSphere(Vec3(item.model[3]), boundingRadius(item.primitive, item.model));
+    struct Entry {
+        const DrawItem* item;
+        std::uint32_t lamps;  // the lamp slots that reach it
     };
-    // Draws `count` items that share primitive, material, facing and coverage with the first.
+    // Draws `count` items that share primitive, material, facing, coverage and lamps with the first.
     std::array<Mat4, shaders::kMaxInstances> models;
-    auto drawRun = [&](const DrawItem* const* run, size_t count) {
-        const DrawItem& item = *run[0];
+    auto drawRun = [&](const Entry* run, size_t count) {
+        const DrawItem& item = *run[0].item;
         // Outward faces wind clockwise on screen in this left-handed world; a mirroring model
         // matrix flips that.
         glFrontFace(glm::determinant(glm::mat3(item.model)) > 0 ? GL_CW : GL_CCW);
         const Material& m = item.material;
         // A shader that may discard loses the early depth test software GL relies on, so only
         // the few faded things use it.
-        GlProgram* p = item.coverage < kSolid ? faded : solid;
-        if (p != current) {
-            p->use();
-            current = p;
-        }
+        const bool faded = item.coverage < kSolid;
+        GlProgram* p = litWith(false, faded, run[0].lamps);
         p->set("uColor", rgba(m.color));
         p->set("uEmission", rgb(m.emission));
         p->set("uHighlight", m.highlight ? 1 : 0);
         p->set("uUnlit", m.unlit ? 1 : 0);
         p->set("uTextureScale", m.textureScale);
-        if (p != solid) p->set("uCoverage", clamp01(item.coverage));
+        if (faded) p->set("uCoverage", clamp01(item.coverage));
         glBindTexture(GL_TEXTURE_2D, textures.glName(m.mainTexture));
         for (size_t first = 0; first < count; first += models.size()) {
             const size_t n = std::min(count - first, models.size());
-            for (size_t i = 0; i < n; ++i) models[i] = run[first + i]->model;
+            for (size_t i = 0; i < n; ++i) models[i] = run[first + i].item->model;
             p->set("uModels[0]", models.data(), static_cast<int>(n));
             meshes[static_cast<size_t>(item.primitive)]->draw(static_cast<GLsizei>(n));
         }
@@ -455,73 +553,98 @@ void Renderer::Impl::drawItems(const FrameView& view, const Mat4& viewProj, cons
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    std::vector<const DrawItem*> blended, opaque;
+    std::vector<Entry> blended, opaque;
+    std::vector<const DrawItem*> solidOpaque;
     for (const DrawItem& item : view.items) {
-        if (item.coverage <= 0 || !visible(item)) continue;
-        (item.material.color.a < 0.999f ? blended : opaque).push_back(&item);
+        if (item.coverage <= 0) continue;
+        if (std::abs(glm::determinant(glm::mat3(item.model))) < 1e-12f) continue;  // scaled flat to nothing
+        const Vec3 centre(item.model[3]);
+        const float radius = boundingRadius(item.primitive, item.model);
+        if (!seen.touchesSphere(centre, radius)) continue;
+        const Entry e{&item, lampsReaching(centre, radius)};
+        (item.material.color.a < 0.999f ? blended : opaque).push_back(e);
+        if (item.material.color.a >= 0.999f) solidOpaque.push_back(&item);
+    }
+    if (fillSaving && !solidOpaque.empty()) {
+        drawDepthPrepass(solidOpaque, viewProj);
+        glDepthFunc(GL_LEQUAL);  // what the pre-pass laid is drawn again at the very same depth
     }
     // Alike things side by side, so each run of them is one call.
-    auto key = [](const DrawItem* i) {
-        const Material& m = i->material;
-        return std::make_tuple(static_cast<int>(i->primitive), m.mainTexture, m.color.r, m.color.g, m.color.b, m.color.a,
-                               m.emission.r, m.emission.g, m.emission.b, m.highlight, m.unlit, m.textureScale,
-                               i->coverage, glm::determinant(glm::mat3(i->model)) > 0);
+    auto key = [](const Entry& e) {
+        const DrawItem* i = e.item;
+        return std::make_tuple(e.lamps, static_cast<int>(i->primitive), materialOrder(i->material), i->coverage,
+                               glm::determinant(glm::mat3(i->model)) > 0);
     };
-    std::stable_sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) { return key(a) < key(b); });
+    std::stable_sort(opaque.begin(), opaque.end(), [&](const Entry& a, const Entry& b) { return key(a) < key(b); });
     for (size_t first = 0; first < opaque.size();) {
         size_t end = first + 1;
         while (end < opaque.size() && key(opaque[end]) == key(opaque[first])) ++end;
         drawRun(opaque.data() + first, end - first);
         first = end;
     }
-    drawSkinned(view, viewProj, shadowFit);
+    glDepthFunc(GL_LESS);
+    drawSkinned(view);
     // The sky fills only what the opaque scene left uncovered, and see-through things show it.
     drawSky(view, viewProj);
-    solid->use();
-    current = solid;
     glEnable(GL_CULL_FACE);
     glDepthFunc(GL_LESS);
     if (!blended.empty()) {
         // Far to near, without depth writes, so see-through things cover each other properly.
         const Vec3 eye = view.camera.position;
-        std::stable_sort(blended.begin(), blended.end(), [&](const DrawItem* a, const DrawItem* b) {
-            return glm::length(Vec3(a->model[3]) - eye) > glm::length(Vec3(b->model[3]) - eye);
+        std::stable_sort(blended.begin(), blended.end(), [&](const Entry& a, const Entry& b) {
+            return glm::length(Vec3(a.item->model[3]) - eye) > glm::length(Vec3(b.item->model[3]) - eye);
         });
         enableBlending();
         glDepthMask(GL_FALSE);
-        for (const DrawItem*& item : blended) drawRun(&item, 1);
+        for (const Entry& e : blended) drawRun(&e, 1);
         glDepthMask(GL_TRUE);
     }
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
 }
 
-void Renderer::Impl::setLocalLights(GlProgram& p, const FrameView& view) {
+void Renderer::Impl::collectLampSlots(const FrameView& view) {
     // The shadowed spots first, in their tiles' order: the shader looks up shadows for the first
-    // spotCount lamps only.
+    // lamps it is given only.
     std::vector<size_t> order(lamps.shadowed.begin(), lamps.shadowed.begin() + static_cast<std::ptrdiff_t>(spotCount));
     for (size_t i : lamps.lit)
         if (std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
-    std::array<Vec4, shaders::kMaxLocalLights> pos{}, spot{};
-    std::array<Vec3, shaders::kMaxLocalLights> color{};
-    const size_t n = std::min(order.size(), static_cast<size_t>(shaders::kMaxLocalLights));
-    for (size_t i = 0; i < n; ++i) {
+    slots.clear();
+    for (size_t i = 0; i < std::min(order.size(), static_cast<size_t>(shaders::kMaxLocalLights)); ++i) {
         const LocalLightView& l = view.localLights[order[i]];
-        pos[i] = Vec4(l.position, l.range);
-        color[i] = rgb(l.color) * l.intensity;
         const Vec3 d = glm::length(l.direction) > 1e-6f ? glm::normalize(l.direction) : Vec3(0, 0, 1);
         const float half = std::clamp(l.spotAngleDeg, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
-        spot[i] = Vec4(d, l.kind == LocalLightKind::Spot ? std::cos(half) : -2.0f);
+        slots.push_back({Vec4(l.position, l.range), rgb(l.color) * l.intensity,
+                         Vec4(d, l.kind == LocalLightKind::Spot ? std::cos(half) : -2.0f)});
     }
-    p.set("uLocalCount", static_cast<int>(n));
+}
+
+void Renderer::Impl::setLamps(GlProgram& p, std::uint32_t mask) {
+    std::array<Vec4, shaders::kMaxLocalLights> pos{}, spot{};
+    std::array<Vec3, shaders::kMaxLocalLights> color{};
+    std::array<Mat4, shaders::kMaxSpotShadows> tileMats{};
+    std::array<float, shaders::kMaxSpotShadows> tileTexel{};
+    int n = 0, shadowed = 0;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (!(mask & (1u << i))) continue;
+        pos[static_cast<size_t>(n)] = slots[i].position;
+        color[static_cast<size_t>(n)] = slots[i].color;
+        spot[static_cast<size_t>(n)] = slots[i].spot;
+        if (i < spotCount) {
+            tileMats[static_cast<size_t>(shadowed)] = spotMats[i];
+            tileTexel[static_cast<size_t>(shadowed)] = spotTexel[i];
+            ++shadowed;
+        }
+        ++n;
+    }
+    p.set("uLocalCount", n);
     if (n == 0) return;
-    const GLsizei count = static_cast<GLsizei>(n);
-    p.setArray("uLocalPos[0]", pos.data(), count);
-    p.setArray("uLocalColor[0]", color.data(), count);
-    p.setArray("uLocalSpot[0]", spot.data(), count);
-    if (spotCount == 0) return;
-    p.set("uSpotShadowMat[0]", spotMats.data(), static_cast<int>(spotCount));
-    p.setArray("uSpotTexel[0]", spotTexel.data(), static_cast<GLsizei>(spotCount));
+    p.setArray("uLocalPos[0]", pos.data(), n);
+    p.setArray("uLocalColor[0]", color.data(), n);
+    p.setArray("uLocalSpot[0]", spot.data(), n);
+    if (shadowed == 0) return;
+    p.set("uSpotShadowMat[0]", tileMats.data(), shadowed);
+    p.setArray("uSpotTexel[0]", tileTexel.data(), shadowed);
 }
 
 const GlSkinnedMesh& Renderer::Impl::skinnedMesh(const std::shared_ptr<const SkinnedMeshData>& data) {
@@ -536,9 +659,9 @@ const GlSkinnedMesh& Renderer::Impl::skinnedMesh(const std::shared_ptr<const Ski
     return *up.mesh;
 }
 
-void Renderer::Impl::drawSkinned(const FrameView& view, const Mat4& viewProj, const ShadowFit* shadowFit) {
+void Renderer::Impl::drawSkinned(const FrameView& view) {
     if (view.skinned.empty()) return;
-    const auto [solid, faded] = litPrograms(true, anyDithered(view.skinned), view, viewProj, shadowFit);
+    const auto [solid, faded] = litPrograms(true, anyDithered(view.skinned));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -715,6 +838,8 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error) {
     if (!im.skinnedShadow) return nullptr;
     im.sky = GlProgram::build(shaders::kSkyVertex, shaders::kSkyFragment, error);
     if (!im.sky) return nullptr;
+    im.depthOnly = GlProgram::build(shaders::kLitVertex, shaders::kShadowFragment, error);
+    if (!im.depthOnly) return nullptr;
     if (!im.createShadowMap()) spdlog::warn("render: this driver cannot draw into a depth texture; no shadows");
     im.batch = std::make_unique<SpriteBatch>(*im.sprite);
     if (auto face = FontFace::defaultFace()) im.font = std::make_unique<FontAtlas>(face);
@@ -820,6 +945,8 @@ bool Renderer::capturePng(const FrameView& view, int width, int height, const st
     spdlog::info("capture: wrote {} ({}x{})", path, tw, th);
     return true;
 }
+
+void Renderer::setFillSaving(bool on) { impl_->fillSaving = on; }
 
 int Renderer::loadTexture(const std::string& path) { return impl_->textures.loadFile(path); }
 int Renderer::createTexture(const std::uint8_t* rgba, int width, int height) {

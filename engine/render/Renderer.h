@@ -32,6 +32,11 @@ public:
     bool capturePng(const FrameView& view, int width, int height, const std::string& path, int superSize = 1,
                     bool mayReplace = true);
 
+    // On (the default), opaque things lay down their depth before they are lit, so each pixel is
+    // shaded once, and every draw is lit by only the lamps whose range reaches it. Off gives the
+    // same picture the slow way; tests compare the two.
+    void setFillSaving(bool on);
+
     // Texture ids for Material::mainTexture and OverlayRect::texture; 0 means failure.
     int loadTexture(const std::string& path);
     int createTexture(const std::uint8_t* rgba, int width, int height);  // rows top first

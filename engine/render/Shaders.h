@@ -18,6 +18,8 @@ uniform float uTextureScale;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
+// The depth pre-pass runs this stage too; its depths must match the lit pass's to the last bit.
+invariant gl_Position;
 void main() {
     mat4 model = uModels[gl_InstanceID];
     vec4 world = model * vec4(aPos, 1.0);
