@@ -7,10 +7,12 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Spdlog.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavMeshAgent.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -83,6 +86,24 @@ void quiet() {
     spdlog::set_level(spdlog::level::warn);
 }
 
+// How the crowd stands at the end: the closest two fighters and the mean distance from each to its
+// nearest neighbour, in metres (a crowd piled onto one spot shows here before it shows in the time).
+void spacing(engine::World& w, benchmark::State& state) {
+    std::vector<engine::Vec3> at;
+    for (const auto* a : w.findComponents<engine::NavMeshAgent>()) at.push_back(a->object().position());
+    float closest = 1e9f, sum = 0;
+    for (size_t i = 0; i < at.size(); ++i) {
+        float nearest = 1e9f;
+        for (size_t j = 0; j < at.size(); ++j)
+            if (j != i) nearest = std::min(nearest, std::hypot(at[i].x - at[j].x, at[i].z - at[j].z));
+        closest = std::min(closest, nearest);
+        sum += nearest;
+    }
+    if (at.size() < 2) return;
+    state.counters["closest_m"] = closest;
+    state.counters["nearest_m"] = sum / static_cast<float>(at.size());
+}
+
 void BM_FightersChaseAndFight(benchmark::State& state) {
     quiet();
     const int n = static_cast<int>(state.range(0));
@@ -91,6 +112,7 @@ void BM_FightersChaseAndFight(benchmark::State& state) {
     engine::World& w = game.rt->world();
     for (auto _ : state) w.frame(kFrame);
     state.counters["fighters"] = n;
+    spacing(w, state);
 }
 BENCHMARK(BM_FightersChaseAndFight)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
@@ -99,6 +121,7 @@ void BM_Level7GangFight(benchmark::State& state) {
     Game game("Level7", nullptr, 7);
     engine::World& w = game.rt->world();
     for (auto _ : state) w.frame(kFrame);
+    spacing(w, state);
 }
 BENCHMARK(BM_Level7GangFight)->Unit(benchmark::kMillisecond);
 

@@ -44,6 +44,8 @@ void Object::setParent(Object* p, bool worldPositionStays) {
     Vec3 pos = position();
     Quat rot = rotation();
     Vec3 scale = lossyScale();
+    // Its components leave the world's lists and come back at their new place in scene order.
+    world_->unlistTree(this);
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
@@ -62,6 +64,7 @@ void Object::setParent(Object* p, bool worldPositionStays) {
         Vec3 ps = p ? p->lossyScale() : Vec3(1);
         localScale_ = {ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y, ps.z != 0 ? scale.z / ps.z : scale.z};
     }
+    world_->listTree(this);
     refreshActive(p ? p->activeInHierarchy_ : !hidden_);
 }
 
@@ -170,6 +173,7 @@ Component* Object::addComponent(const TypeInfo& type) {
     raw->object_ = this;
     raw->type_ = &type;
     components_.push_back(std::move(c));
+    if (!world_->lists_.empty() && world_->inRunningWorld(this)) world_->listComponent(raw);
     if (auto* b = dynamic_cast<Behaviour*>(raw)) world_->addBehaviour(b);
     if (activeInHierarchy_ && raw->enabled_) {
         raw->live_ = true;

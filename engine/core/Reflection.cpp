@@ -371,6 +371,11 @@ std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>>& TypeRegistry::typ
     return t;
 }
 
+int TypeRegistry::nextIndex() {
+    static int next = 0;
+    return next++;
+}
+
 const TypeInfo* TypeRegistry::find(std::string_view name) {
     auto it = types().find(name);
     return it == types().end() ? nullptr : it->second.get();

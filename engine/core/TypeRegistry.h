@@ -17,6 +17,7 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     bool isBehaviour = false;
+    int index = 0;  // registration order: a dense key for per-type tables
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -35,6 +36,7 @@ public:
         info->create = [] { return std::unique_ptr<Component>(new T()); };
         info->self = [](Component* c) -> void* { return static_cast<T*>(c); };
         info->isBehaviour = std::is_base_of_v<Behaviour, T>;
+        info->index = nextIndex();
         if constexpr (requires(Describe<T>& d) { T::describe(d); }) {
             Describe<T> d(info->fields, &info->ops);
             T::describe(d);
@@ -61,6 +63,7 @@ private:
         return p;
     }
     static std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>>& types();
+    static int nextIndex();
 };
 
 }  // namespace engine

@@ -26,6 +26,7 @@ World::~World() {
         if (!o->parent_) all.push_back(o.get());
     for (Object* o : all) destroyNow(o);
     objects_.clear();
+    lists_.clear();
     modules_.clear();
     modulesByType_.clear();
     if (g_current == this) g_current = nullptr;
@@ -208,6 +209,7 @@ void World::destroyComponentNow(Component* c) {
         routines_.stopAll(b);
         behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), b), behaviours_.end());
     }
+    if (inRunningWorld(o)) unlistComponents({c});
     auto& list = o->components_;
     list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
 }
@@ -231,6 +233,7 @@ void World::destroyNow(Object* o) {
     if (!dead.empty())
         behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), [&](Behaviour* b) { return dead.count(b) > 0; }),
                           behaviours_.end());
+    unlistTree(o);
     if (o->parent_) {
         auto& sib = o->parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
@@ -351,6 +354,118 @@ Object* World::prefab(const std::string& name, ErrorList* errors) {
     }
     prefabs_[name] = o->handle();
     return o;
+}
+
+// ----- component lists -----------------------------------------------------------------------------
+
+int World::newListSlot() {
+    static int next = 0;
+    return next++;
+}
+
+bool World::ComponentList::matches(const Component* c) {
+    const auto i = static_cast<size_t>(c->type_->index);
+    if (i >= known.size()) known.resize(i + 1, 0);
+    // One cast per concrete type for the life of the list, not one per component.
+    if (!known[i]) known[i] = is(c) ? 2 : 1;
+    return known[i] == 2;
+}
+
+namespace {
+void collectComponents(const Object* o, std::vector<Component*>& out) {
+    for (const auto& c : o->components()) out.push_back(c.get());
+    for (const Object* ch : o->children()) collectComponents(ch, out);
+}
+}  // namespace
+
+std::unique_ptr<World::ComponentList> World::makeList(bool (*is)(const Component*)) const {
+    auto list = std::make_unique<ComponentList>();
+    list->is = is;
+    std::vector<Component*> all;
+    for (const Object* r : roots_) collectComponents(r, all);
+    for (Component* c : all)
+        if (list->matches(c)) list->items.push_back(c);
+    return list;
+}
+
+bool World::inRunningWorld(const Object* o) const {
+    while (o->parent_) o = o->parent_;
+    return !o->hidden_;
+}
+
+bool World::sceneOrderBefore(const Component* a, const Component* b) const {
+    const Object* oa = a->object_;
+    const Object* ob = b->object_;
+    if (oa == ob) {
+        for (const auto& c : oa->components_) {
+            if (c.get() == a) return true;
+            if (c.get() == b) return false;
+        }
+        return false;
+    }
+    auto chain = [](const Object* o, std::vector<const Object*>& out) {
+        out.clear();
+        for (; o; o = o->parent_) out.push_back(o);
+        std::reverse(out.begin(), out.end());
+    };
+    chain(oa, chainA_);
+    chain(ob, chainB_);
+    size_t d = 0;
+    while (d < chainA_.size() && d < chainB_.size() && chainA_[d] == chainB_[d]) ++d;
+    // An object's own components come before everything below it.
+    if (d == chainA_.size()) return true;
+    if (d == chainB_.size()) return false;
+    const auto& siblings = d == 0 ? roots_ : chainA_[d - 1]->children_;
+    for (const Object* s : siblings) {
+        if (s == chainA_[d]) return true;
+        if (s == chainB_[d]) return false;
+    }
+    return false;
+}
+
+void World::listComponent(Component* c) {
+    for (auto& l : lists_) {
+        if (!l || !l->matches(c)) continue;
+        auto& v = l->items;
+        // New objects and components land last in scene order far more often than not.
+        if (v.empty() || sceneOrderBefore(v.back(), c)) {
+            v.push_back(c);
+            continue;
+        }
+        auto at = std::upper_bound(v.begin(), v.end(), c, [this](const Component* x, const Component* y) { return sceneOrderBefore(x, y); });
+        v.insert(at, c);
+    }
+}
+
+void World::unlistComponents(std::vector<Component*> doomed) {
+    std::sort(doomed.begin(), doomed.end());
+    for (auto& l : lists_) {
+        if (!l) continue;
+        size_t hits = 0;
+        for (const Component* c : doomed) hits += l->matches(c);
+        if (hits == 0) continue;
+        auto& v = l->items;
+        if (hits <= 8) {
+            for (Component* c : doomed)
+                if (auto it = std::find(v.begin(), v.end(), c); it != v.end()) v.erase(it);
+        } else {
+            std::erase_if(v, [&](Component* c) { return std::binary_search(doomed.begin(), doomed.end(), c); });
+        }
+    }
+}
+
+void World::listTree(Object* o) {
+    if (lists_.empty() || !inRunningWorld(o)) return;
+    std::vector<Component*> all;
+    collectComponents(o, all);
+    for (Component* c : all) listComponent(c);
+}
+
+void World::unlistTree(Object* o) {
+    if (lists_.empty() || !inRunningWorld(o)) return;
+    std::vector<Component*> all;
+    collectComponents(o, all);
+    if (!all.empty()) unlistComponents(std::move(all));
 }
 
 // ----- life cycle ---------------------------------------------------------------------------------

@@ -92,19 +92,24 @@ public:
     std::vector<Object*> findAllWithTag(std::string_view tag) const;
     // Object by path of names from a root, active or not.
     Object* findPath(std::string_view path) const;
+    // The first component of type T (or of a type derived from it) in scene order, on an active
+    // object unless includeInactive; from the world's list of that type, not a walk.
     template <class T>
     T* findComponent(bool includeInactive = false) const {
-        for (auto* r : roots_)
-            if (auto* t = r->getComponentInChildren<T>(includeInactive)) return t;
+        for (Component* c : componentList<T>().items)
+            if (includeInactive || c->object_->activeInHierarchy_) return static_cast<T*>(c);
         return nullptr;
     }
+    // Every such component in scene order: roots in order, an object's own components (in the order
+    // they were added) before those of its children. Prefab templates are never among them. The
+    // result is a copy: the caller may create and destroy while it goes through it.
     template <class T>
     std::vector<T*> findComponents(bool includeInactive = false) const {
+        const auto& items = componentList<T>().items;
         std::vector<T*> out;
-        for (auto* r : roots_) {
-            auto v = r->getComponentsInChildren<T>(includeInactive);
-            out.insert(out.end(), v.begin(), v.end());
-        }
+        out.reserve(items.size());
+        for (Component* c : items)
+            if (includeInactive || c->object_->activeInHierarchy_) out.push_back(static_cast<T*>(c));
         return out;
     }
     const std::vector<Object*>& roots() const { return roots_; }
@@ -170,6 +175,35 @@ private:
     void destroyComponentNow(Component* c);
     void removeRoot(Object* o);
 
+    // The components of one queried type, kept as they are added, destroyed and moved, so that
+    // modules asking every frame never walk the tree. Made on the first question for that type.
+    struct ComponentList {
+        bool (*is)(const Component*) = nullptr;
+        std::vector<signed char> known;  // by TypeInfo::index: 0 not asked yet, 1 no, 2 yes
+        std::vector<Component*> items;   // scene order
+        bool matches(const Component* c);
+    };
+    static int newListSlot();
+    template <class T>
+    static int listSlot() {
+        static const int slot = newListSlot();
+        return slot;
+    }
+    template <class T>
+    ComponentList& componentList() const {
+        const auto slot = static_cast<size_t>(listSlot<T>());
+        if (slot >= lists_.size()) lists_.resize(slot + 1);
+        if (!lists_[slot]) lists_[slot] = makeList([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+        return *lists_[slot];
+    }
+    std::unique_ptr<ComponentList> makeList(bool (*is)(const Component*)) const;
+    bool inRunningWorld(const Object* o) const;
+    bool sceneOrderBefore(const Component* a, const Component* b) const;
+    void listComponent(Component* c);
+    void unlistComponents(std::vector<Component*> doomed);
+    void listTree(Object* o);
+    void unlistTree(Object* o);
+
     Time time_;
     std::unique_ptr<Random> random_;  // behind a pointer so that includers need not parse <random>
     Environment env_;
@@ -184,6 +218,8 @@ private:
     std::vector<Handle> pendingComponentDestroy_;
     std::vector<std::unique_ptr<Module>> modules_;
     std::unordered_map<std::type_index, Module*> modulesByType_;
+    mutable std::vector<std::unique_ptr<ComponentList>> lists_;  // by listSlot<T>()
+    mutable std::vector<const Object*> chainA_, chainB_;          // scratch for sceneOrderBefore
     std::unordered_map<std::string, Handle> prefabs_;
     // Prefabs being read right now, outermost first: one that needs itself is a cycle, not a recursion.
     std::vector<std::string> prefabsLoading_;

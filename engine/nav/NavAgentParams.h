@@ -28,7 +28,7 @@ struct NavAgentParams {
     float maxSpeed = 3.5f;           // m/s
     float maxAcceleration = 8.0f;    // m/s^2
     float separationWeight = 2.0f;   // how hard neighbours push apart; 0 = not at all
-    float collisionQueryRange = 0;   // metres; 0 = 12 radii
+    float collisionQueryRange = 0;   // metres; 0 = 12 radii (5 in a packed crowd, see NavCrowd.cpp)
     float pathOptimizationRange = 0; // metres; 0 = 30 radii
     std::uint8_t updateFlags = kNavAllUpdateFlags;
     std::uint8_t obstacleAvoidanceType = kNavAvoidanceHigh;

@@ -4,7 +4,9 @@
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#include <DetourProximityGrid.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <type_traits>
 
@@ -24,15 +26,38 @@ constexpr float kArrivalTolerance = 0.02f;
 // close as it will; below this speed (m/s) it counts as arrived.
 constexpr float kStalledSpeed = 0.05f;
 
+// Queueing at a crowded goal: a neighbour counts as standing against an agent within this many times
+// their two radii, lying within 60 degrees of the way to the goal, with its own destination within
+// kSameGoal metres of the agent's. Slower than kNoHeadway of its top speed toward the goal for
+// kQueueDelay seconds, the agent halts; it walks on once nobody stands against it within the wider
+// release reach (so it does not flicker), or when re-aimed more than its radius from where it queued.
+constexpr float kTouching = 1.2f;
+constexpr float kReleaseReach = 1.5f;
+constexpr float kAhead = 0.5f;
+constexpr float kSameGoal = 1.0f;
+constexpr float kNoHeadway = 0.25f;
+constexpr float kQueueDelay = 0.3f;
+
 Vec3 toVec(const float* p) { return {p[0], p[1], p[2]}; }
 
-dtCrowdAgentParams toDetour(const NavAgentParams& p) {
+// The crowd keeps the nearest six of the first 32 agents its grid finds in an agent's query square; in
+// a packed crowd the usual square (12 radii) fills up with far ones and misses those that are touching,
+// which then walk through each other. An agent with more than kPacked others in that square looks in
+// a square of 5 radii instead, until fewer than kUnpacked are left in the wide one.
+constexpr int kPacked = 24;
+constexpr int kUnpacked = 16;
+constexpr float kWideRange = 12.0f;
+constexpr float kPackedRange = 5.0f;
+
+float queryRange(const NavAgentParams& p) { return p.collisionQueryRange > 0 ? p.collisionQueryRange : p.radius * kWideRange; }
+
+dtCrowdAgentParams toDetour(const NavAgentParams& p, bool packed = false) {
     dtCrowdAgentParams d{};
     d.radius = p.radius;
     d.height = p.height;
     d.maxAcceleration = p.maxAcceleration;
     d.maxSpeed = p.maxSpeed;
-    d.collisionQueryRange = p.collisionQueryRange > 0 ? p.collisionQueryRange : p.radius * 12.0f;
+    d.collisionQueryRange = packed ? std::min(queryRange(p), p.radius * kPackedRange) : queryRange(p);
     d.pathOptimizationRange = p.pathOptimizationRange > 0 ? p.pathOptimizationRange : p.radius * 30.0f;
     d.separationWeight = p.separationWeight;
     d.updateFlags = p.updateFlags;
@@ -127,7 +152,7 @@ void NavCrowd::setParams(NavAgentId id, const NavAgentParams& params) {
     Slot* s = slot(id);
     if (!s) return;
     s->params = params;
-    const dtCrowdAgentParams dp = toDetour(params);
+    const dtCrowdAgentParams dp = toDetour(params, s->packed);
     crowd_->updateAgentParameters(id.index, &dp);
 }
 
@@ -147,6 +172,8 @@ void NavCrowd::halt(int index) {
 
 bool NavCrowd::request(int index, Slot& s) {
     const dtCrowdAgent* ag = crowd_->getAgent(index);
+    if (s.heldBack && dtVdist2D(&s.heldAt.x, &s.destination.x) <= s.params.radius) return true;
+    s.heldBack = false;
     s.arrived = false;
     // Asking to go where it already stands (a chaser re-aiming every frame at a target it reached)
     // needs no path: it has arrived.
@@ -174,6 +201,9 @@ bool NavCrowd::setDestination(NavAgentId id, const Vec3& target) {
             poly = reachable->poly;
         }
     }
+    // Re-aimed at about the same point (a chaser every frame) it keeps counting how long it has
+    // been pressing on the crowd there.
+    if (!s->hasDestination || dtVdist2D(&s->destination.x, &onMesh.x) > s->params.radius) s->blockedFor = 0;
     s->hasDestination = true;
     s->destination = onMesh;
     s->destinationPoly = poly;
@@ -186,6 +216,7 @@ void NavCrowd::stop(NavAgentId id) {
     if (!s) return;
     s->stopped = true;
     s->arrived = false;
+    s->heldBack = false;
     halt(id.index);
 }
 
@@ -216,6 +247,7 @@ bool NavCrowd::warp(NavAgentId id, const Vec3& position) {
     dtVcopy(ag->npos, &onMesh.x);
     ag->state = DT_CROWDAGENT_STATE_WALKING;
     halt(id.index);
+    s->heldBack = false;
     if (s->hasDestination && !s->stopped && !s->arrived) request(id.index, *s);
     return true;
 }
@@ -232,20 +264,125 @@ float NavCrowd::pathDistance(const dtCrowdAgent& ag) const {
     return d + dtVdist(from, ag.corridor.getTarget());
 }
 
+int NavCrowd::queuedBehind(int index, float reach) const {
+    const Slot& s = slots_[static_cast<std::size_t>(index)];
+    const dtCrowdAgent* ag = crowd_->getAgent(index);
+    float toGoal[3];
+    dtVsub(toGoal, &s.destination.x, ag->npos);
+    toGoal[1] = 0;
+    const float goalDist = dtVlen(toGoal);
+    if (goalDist < 1e-4f) return 0;
+    int against = 0;
+    for (int j = 0; j < ag->nneis; ++j) {
+        const int n = ag->neis[j].idx;
+        const Slot& other = slots_[static_cast<std::size_t>(n)];
+        if (!other.used || !other.hasDestination || !(other.stopped || other.arrived)) continue;
+        if (dtVdist2D(&other.destination.x, &s.destination.x) > kSameGoal) continue;
+        const dtCrowdAgent* nei = crowd_->getAgent(n);
+        float toNei[3];
+        dtVsub(toNei, nei->npos, ag->npos);
+        toNei[1] = 0;
+        const float d = dtVlen(toNei);
+        if (d > reach * (s.params.radius + other.params.radius)) continue;
+        if (d < 1e-4f || dtVdot2D(toNei, toGoal) / (d * goalDist) >= kAhead) ++against;
+    }
+    return against;
+}
+
 void NavCrowd::update(float dt) {
     if (dt <= 0) return;
-    crowd_->update(dt, nullptr);
+    // The grid holds where the agents stood at the last update: near enough to tell a packed crowd.
+    const dtProximityGrid* grid = crowd_->getGrid();
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         Slot& s = slots_[i];
-        if (!s.used || !s.hasDestination || s.stopped || s.arrived) continue;
+        if (!s.used) continue;
         const dtCrowdAgent* ag = crowd_->getAgent(static_cast<int>(i));
+        const float r = queryRange(s.params);
+        unsigned short ids[kPacked + 1];
+        const int n = grid->queryItems(ag->npos[0] - r, ag->npos[2] - r, ag->npos[0] + r, ag->npos[2] + r, ids, kPacked + 1);
+        const bool packed = s.packed ? n >= kUnpacked : n > kPacked;
+        if (packed == s.packed) continue;
+        s.packed = packed;
+        const dtCrowdAgentParams dp = toDetour(s.params, packed);
+        crowd_->updateAgentParameters(static_cast<int>(i), &dp);
+    }
+    // A halted agent stands its ground: the crowd's overlap pass would let every walker behind it
+    // shove it along (and two shoved ones that meet never part again), so it is put back.
+    pinned_.clear();
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const Slot& s = slots_[i];
+        if (!s.used || !(s.stopped || s.arrived)) continue;
+        const dtCrowdAgent* ag = crowd_->getAgent(static_cast<int>(i));
+        if (ag->state != DT_CROWDAGENT_STATE_WALKING || !ag->corridor.getFirstPoly()) continue;
+        pinned_.push_back({static_cast<int>(i), ag->corridor.getFirstPoly(), toVec(ag->npos)});
+    }
+    crowd_->update(dt, nullptr);
+    for (const Pin& p : pinned_) {
+        dtCrowdAgent* ag = crowd_->getEditableAgent(p.index);
+        ag->corridor.reset(p.poly, &p.position.x);
+        dtVcopy(ag->npos, &p.position.x);
+    }
+    // ... and a walker that got inside one is put back out on the mesh, all the way, since the one
+    // it met no longer gives way.
+    dtNavMeshQuery* query = const_cast<dtNavMeshQuery*>(crowd_->getNavMeshQuery());
+    for (const Pin& p : pinned_) {
+        const dtCrowdAgent* standing = crowd_->getAgent(p.index);
+        for (int j = 0; j < standing->nneis; ++j) {
+            const int n = standing->neis[j].idx;
+            const Slot& other = slots_[static_cast<std::size_t>(n)];
+            if (!other.used || other.stopped || other.arrived) continue;
+            dtCrowdAgent* walker = crowd_->getEditableAgent(n);
+            if (walker->state != DT_CROWDAGENT_STATE_WALKING) continue;
+            float diff[3];
+            dtVsub(diff, walker->npos, &p.position.x);
+            diff[1] = 0;
+            const float d = dtVlen(diff);
+            const float apart = standing->params.radius + walker->params.radius;
+            if (d >= apart || d < 1e-4f) continue;
+            float out[3];
+            dtVmad(out, &p.position.x, diff, apart / d);
+            out[1] = walker->npos[1];
+            walker->corridor.movePosition(out, query, crowd_->getFilter(walker->params.queryFilterType));
+            dtVcopy(walker->npos, walker->corridor.getPos());
+        }
+    }
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        Slot& s = slots_[i];
+        const int index = static_cast<int>(i);
+        if (!s.used || !s.hasDestination || s.stopped) continue;
+        if (s.arrived) {
+            // The one in front walked on or fell: this one follows.
+            if (s.heldBack && queuedBehind(index, kReleaseReach) == 0) {
+                s.heldBack = false;
+                request(index, s);
+            }
+            continue;
+        }
+        const dtCrowdAgent* ag = crowd_->getAgent(index);
         if (ag->state != DT_CROWDAGENT_STATE_WALKING || ag->targetState != DT_CROWDAGENT_TARGET_VALID || isPending(*ag))
             continue;
         const float left = pathDistance(*ag);
         const bool stalled = left < s.params.radius && dtVlen(ag->vel) < kStalledSpeed;
         if (left <= std::max(s.params.stoppingDistance, kArrivalTolerance) || stalled) {
-            halt(static_cast<int>(i));
+            halt(index);
             s.arrived = true;
+            continue;
+        }
+        float toGoal[3];
+        dtVsub(toGoal, &s.destination.x, ag->npos);
+        toGoal[1] = 0;
+        const float goalDist = dtVlen(toGoal);
+        const float headway = goalDist > 1e-4f ? dtVdot2D(ag->vel, toGoal) / goalDist : 0.0f;
+        if (headway < kNoHeadway * s.params.maxSpeed && queuedBehind(index, kTouching) > 0)
+            s.blockedFor += dt;
+        else
+            s.blockedFor = 0;
+        if (s.blockedFor >= kQueueDelay) {
+            halt(index);
+            s.arrived = true;
+            s.heldBack = true;
+            s.blockedFor = 0;
+            s.heldAt = s.destination;
         }
     }
 }

@@ -6,6 +6,13 @@
 // Destinations behave the way the enemies use them: setDestination remembers the point and walks
 // there; stop halts the agent on the spot but keeps the destination; resume walks on to it; a
 // destination set while stopped is remembered and walked to on resume.
+//
+// Agents sent to one place (chasers re-aimed at a player every frame) queue up instead of piling onto
+// it: one that presses against a halted neighbour between it and the goal, a neighbour whose own
+// destination is the same place, and makes no headway for a moment, halts where it stands and counts
+// as arrived (it has got as close as it will). A halted agent stands its ground: walkers do not
+// shove it along. Re-aimed at about the same point it stays; it walks
+// on when the goal moves away or the way ahead clears.
 #include "engine/core/Math.h"
 #include "engine/nav/NavAgentId.h"
 #include "engine/nav/NavAgentParams.h"
@@ -75,6 +82,10 @@ private:
         bool hasDestination = false;
         bool stopped = false;
         bool arrived = false;
+        bool heldBack = false;   // arrived by queueing behind the crowd at its goal
+        bool packed = false;     // looks for neighbours in the narrow square
+        float blockedFor = 0;    // seconds pressed against that crowd without headway
+        Vec3 heldAt{};           // the destination it was walking to when it queued up
         Vec3 destination{};
         unsigned int destinationPoly = 0;
         NavAgentParams params;
@@ -88,9 +99,18 @@ private:
     bool request(int index, Slot& s);
     void halt(int index);
     float pathDistance(const dtCrowdAgent& ag) const;
+    // How many halted neighbours going to the same place stand against it on its way to the goal.
+    int queuedBehind(int index, float reach) const;
+
+    struct Pin {
+        int index;
+        unsigned int poly;
+        Vec3 position;
+    };
 
     const NavMesh& mesh_;
     dtCrowd* crowd_;
+    std::vector<Pin> pinned_;  // scratch for update
     std::vector<Slot> slots_;
     Vec3 searchExtents_;
 };

@@ -3,6 +3,7 @@
 #include "NavTestScenes.h"
 
 #include <functional>
+#include <vector>
 
 using engine::NavAgentId;
 using engine::NavAgentParams;
@@ -219,5 +220,59 @@ TEST_F(CrateYard, AgentCannotBePlacedFarFromTheMeshOrInAFullCrowd) {
     EXPECT_TRUE(small.addAgent({-6, 0, 6}).valid());
     EXPECT_FALSE(small.addAgent({6, 0, 6}).valid());
 }
+
+// A crowd of chasers around a player who stands still, each re-aimed at the player every step the
+// way a provoked guard is and halting once it is within its fighting range: the first ring stops
+// within range, the rest queue up behind it, and every one stays apart from its neighbours.
+class ChasingCrowd : public ::testing::TestWithParam<int> {};
+
+TEST_P(ChasingCrowd, ChasersAroundAStandingPlayerKeepApartAndQueueUp) {
+    const int count = GetParam();
+    auto mesh = bakeOrFail(floorGeometry(false));
+    ASSERT_TRUE(mesh);
+    NavCrowd crowd(*mesh, 2 * count, 0.5f);
+    NavAgentParams p;
+    p.radius = 0.35f;
+    p.maxSpeed = 3.2f;
+    p.maxAcceleration = 12;
+    const Vec3 player{0, 0, 0};
+    constexpr float kRange = 1.3f;
+    std::vector<NavAgentId> chasers;
+    for (int i = 0; i < count; ++i) {
+        const int ring = i / 20;
+        const float a = 6.2831853f * static_cast<float>(i % 20) / 20.0f + 0.15f * static_cast<float>(ring);
+        const float r = 6.0f + 1.5f * static_cast<float>(ring);
+        chasers.push_back(crowd.addAgent({r * std::cos(a), 0, r * std::sin(a)}, p));
+        ASSERT_TRUE(chasers.back().valid());
+    }
+    float closest = 1e9f;
+    for (int step = 0; step * kDt < 12.0f; ++step) {
+        for (NavAgentId id : chasers) {
+            if (horizontalDistance(crowd.position(id), player) < kRange) {
+                crowd.stop(id);
+            } else {
+                crowd.setDestination(id, player);
+                crowd.resume(id);
+            }
+        }
+        crowd.update(kDt);
+        if (step * kDt < 4.0f) continue;  // closing in
+        for (size_t i = 0; i < chasers.size(); ++i)
+            for (size_t j = i + 1; j < chasers.size(); ++j)
+                closest = std::min(closest, horizontalDistance(crowd.position(chasers[i]), crowd.position(chasers[j])));
+    }
+    EXPECT_GE(closest, 2 * p.radius * 0.85f) << "chasers piled onto each other";
+    int inRange = 0, moving = 0;
+    for (NavAgentId id : chasers) {
+        inRange += horizontalDistance(crowd.position(id), player) < kRange + 0.05f;
+        moving += glm::length(crowd.velocity(id)) > 0.1f;
+    }
+    // A ring of 1.3 m has room for about eleven of them shoulder to shoulder.
+    EXPECT_GE(inRange, 8);
+    // The rest stand queued behind the ring; a few may still be walking round it for a gap.
+    EXPECT_LE(moving, count / 4) << "chasers still pressing on the crowd in front";
+}
+
+INSTANTIATE_TEST_SUITE_P(Crowds, ChasingCrowd, ::testing::Values(20, 60));
 
 }  // namespace
