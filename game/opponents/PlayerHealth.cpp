@@ -73,9 +73,9 @@ void PlayerHealth::triggerEnter(Component& other) {
     Object& o = other.object();
     const bool hand = o.compareTag("EnemyHand");
     if (!hand && !o.compareTag("EnemyBaton")) return;
-    // The hitter is the top-level object above the hand; anything else carrying such a tag (an enemy
-    // placed under a parent, a prop) cannot be read and does no harm.
-    const FightingScript* e = o.root()->getComponent<FightingScript>();
+    // The hitter is the nearest enemy above the hand, so enemies may sit under a level's content
+    // root; a prop carrying such a tag with no enemy above it does no harm.
+    const FightingScript* e = o.getComponentInParent<FightingScript>();
     if (!e || e->die || !e->startAttack || Attacked) return;
     ApplyDamage(hand ? e->handDamageToPlayer : e->weaponDamageToPlayer);
 }
