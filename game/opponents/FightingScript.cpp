@@ -336,9 +336,7 @@ void FightingScript::CheckLastKilled() {
     ScriptManager* gm = manager();
     if (!gm) return;
     ++gm->killCount;
-    // A level without a kill target (0) has no kill that reaches it: a guard punched down on the way
-    // out of level 10 must not slow the clock or raise the target arrow.
-    if (gm->totalKillCount > 0 && gm->killCount >= gm->totalKillCount) {
+    if (gm->killCount >= gm->totalKillCount) {
         if (Object* p = player.get())
             if (Object* arrow = p->findChild("Arrow")) arrow->setActive(true);
         world().time().setTimeScale(0.4f);
