@@ -1,6 +1,8 @@
 #include "app/PlayerWalker.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/InputModule.h"
 #include "engine/nav/NavModule.h"
@@ -42,8 +44,15 @@ public:
         engine::Object* player = this->player();
         engine::Object* camera = world_.find("Main Camera");
         auto* input = world_.module<engine::InputModule>();
+        // A scene that takes the player out of play (a tour, a dialogue) ends the walk where it took
+        // over, as it would take the stick from a player; with no player from the start there is no walk.
+        if (walking_ && player == walking_.get() && !player->activeInHierarchy() && input) {
+            engine::log::info("walkto: a scene took the player out of play at {}", where(player->position()));
+            return stop(), Console::Step::Done;
+        }
         if (!player || !player->activeInHierarchy() || !input)
             return stop(), error = "walkto: there is no player in play to walk", Console::Step::Failed;
+        walking_ = player;
         const Vec3 at = player->position();
         if (flatDistance(at, target_) <= radius_) return stop(), Console::Step::Done;
         if (--framesLeft_ < 0)
@@ -107,6 +116,7 @@ private:
     int sinceProgress_ = 0;
     Vec3 lastProgress_{1e9f, 0, 1e9f};
     std::vector<Vec3> corners_;
+    engine::Ref<engine::Object> walking_;  // the player this walk has moved
     float h_ = 2, v_ = 2;  // nothing pushed yet
 };
 
