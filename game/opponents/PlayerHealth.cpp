@@ -73,9 +73,11 @@ void PlayerHealth::triggerEnter(Component& other) {
     Object& o = other.object();
     const bool hand = o.compareTag("EnemyHand");
     if (!hand && !o.compareTag("EnemyBaton")) return;
-    // The hitter is the top-level object above the hand; anything else carrying such a tag (an enemy
-    // placed under a parent, a prop) cannot be read and does no harm.
-    const FightingScript* e = o.root()->getComponent<FightingScript>();
+    // The hitter is the nearest object above the hand with an enemy behaviour: levels keep their
+    // guards under the level's content root, so the topmost object is the level's, not the guard's.
+    // A tagged prop with no enemy above it cannot be read and does no harm.
+    const FightingScript* e = nullptr;
+    for (const Object* up = &o; up && !e; up = up->parent()) e = up->getComponent<FightingScript>();
     if (!e || e->die || !e->startAttack || Attacked) return;
     ApplyDamage(hand ? e->handDamageToPlayer : e->weaponDamageToPlayer);
 }
