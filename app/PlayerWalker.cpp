@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputModule.h"
 #include "engine/nav/NavModule.h"
+#include "game/hero/ThirdPersonController.h"
 #include "game/mission/ScriptManager.h"
 
 #include <cmath>
@@ -55,6 +56,13 @@ public:
         walking_ = player;
         const Vec3 at = player->position();
         if (flatDistance(at, target_) <= radius_) return stop(), Console::Step::Done;
+        // A talk zone or a scene on the way takes the controls from the player, who then stands
+        // where the game wants: the walk is over there, as a player would let go of the stick.
+        // Controls already held when the walk began are an error like any other standstill.
+        const bool held = controlsHeld(*player);
+        if (firstStep_) heldAtStart_ = held;
+        firstStep_ = false;
+        if (held && !heldAtStart_) return stop(), Console::Step::Done;
         if (--framesLeft_ < 0)
             return stop(), error = "walkto: the player did not reach " + where(target_) + " in time; it stands at " + where(at),
                    Console::Step::Failed;
@@ -89,6 +97,11 @@ private:
         return world_.findWithTag("Player");
     }
 
+    static bool controlsHeld(const engine::Object& player) {
+        const auto* ctrl = player.getComponent<game::ThirdPersonController>();
+        return ctrl && ctrl->lockMovement;
+    }
+
     void plan(const Vec3& at) {
         replan_ = 30;
         corners_.clear();
@@ -118,6 +131,8 @@ private:
     std::vector<Vec3> corners_;
     engine::Ref<engine::Object> walking_;  // the player this walk has moved
     float h_ = 2, v_ = 2;  // nothing pushed yet
+    bool firstStep_ = true;
+    bool heldAtStart_ = false;
 };
 
 }  // namespace

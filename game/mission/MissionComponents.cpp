@@ -12,6 +12,7 @@
 #include "game/mission/RotateObject.h"
 #include "game/mission/ScreenFade.h"
 #include "game/mission/ScriptManager.h"
+#include "game/mission/SwitchObjects.h"
 
 namespace game {
 
@@ -27,6 +28,7 @@ void registerMissionComponents() {
     engine::TypeRegistry::add<MaterialFading>("MaterialFading");
     engine::TypeRegistry::add<ChangeAnimationState>("ChangeAnimationState");
     engine::TypeRegistry::add<ReloadLvl>("ReloadLvl");
+    engine::TypeRegistry::add<SwitchObjects>("SwitchObjects");
 }
 
 }  // namespace game
