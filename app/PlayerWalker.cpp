@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputModule.h"
 #include "engine/nav/NavModule.h"
+#include "game/hero/ThirdPersonController.h"
 #include "game/mission/ScriptManager.h"
 
 #include <cmath>
@@ -46,6 +47,12 @@ public:
             return stop(), error = "walkto: there is no player in play to walk", Console::Step::Failed;
         const Vec3 at = player->position();
         if (flatDistance(at, target_) <= radius_) return stop(), Console::Step::Done;
+        // A dialogue trigger or a final marker on the way takes the controls from the player or ends
+        // the level: the walk has led into what the player was walking to, as a player's would.
+        // Controls already taken at the start are no arrival, and a walk then stands still and says so.
+        const bool held = controlsTaken(*player) || levelOver();
+        if (started_ && held && !heldAtStart_) return stop(), Console::Step::Done;
+        if (!started_) started_ = true, heldAtStart_ = held;
         if (--framesLeft_ < 0)
             return stop(), error = "walkto: the player did not reach " + where(target_) + " in time; it stands at " + where(at),
                    Console::Step::Failed;
@@ -74,6 +81,16 @@ public:
     }
 
 private:
+    static bool controlsTaken(engine::Object& player) {
+        auto* ctrl = player.getComponent<game::ThirdPersonController>();
+        return ctrl && (ctrl->stopMove || ctrl->lockMovement);
+    }
+
+    bool levelOver() const {
+        auto* sm = world_.findComponent<game::ScriptManager>();
+        return sm && (sm->levelcomplete || sm->levelfailed);
+    }
+
     engine::Object* player() const {
         if (auto* sm = world_.findComponent<game::ScriptManager>())
             if (engine::Object* p = sm->player.get()) return p;
@@ -102,6 +119,7 @@ private:
     engine::World& world_;
     Vec3 target_;
     float radius_;
+    bool started_ = false, heldAtStart_ = false;
     int framesLeft_;
     int replan_ = 0;
     int sinceProgress_ = 0;
