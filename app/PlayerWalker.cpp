@@ -57,9 +57,10 @@ public:
         const Vec3 at = player->position();
         if (flatDistance(at, target_) <= radius_) return stop(), Console::Step::Done;
         // A talk zone or a scene on the way takes the controls from the player, who then stands
-        // where the game wants: the walk is over there, as a player would let go of the stick.
-        // Controls already held when the walk began are an error like any other standstill.
-        const bool held = controlsHeld(*player);
+        // where the game wants, or a final marker ends the level: the walk is over there, as a
+        // player would let go of the stick. Controls already held when the walk began are an error
+        // like any other standstill.
+        const bool held = controlsHeld(*player) || levelOver();
         if (firstStep_) heldAtStart_ = held;
         firstStep_ = false;
         if (held && !heldAtStart_) return stop(), Console::Step::Done;
@@ -91,6 +92,11 @@ public:
     }
 
 private:
+    bool levelOver() const {
+        auto* sm = world_.findComponent<game::ScriptManager>();
+        return sm && (sm->levelcomplete || sm->levelfailed);
+    }
+
     engine::Object* player() const {
         if (auto* sm = world_.findComponent<game::ScriptManager>())
             if (engine::Object* p = sm->player.get()) return p;
@@ -99,7 +105,7 @@ private:
 
     static bool controlsHeld(const engine::Object& player) {
         const auto* ctrl = player.getComponent<game::ThirdPersonController>();
-        return ctrl && ctrl->lockMovement;
+        return ctrl && (ctrl->stopMove || ctrl->lockMovement);
     }
 
     void plan(const Vec3& at) {
