@@ -25,8 +25,15 @@ endforeach()
 
 file(REMOVE ${P}/${NAME}.iyr ${P}/${NAME}.hashes ${P}/${NAME}.record.prefs.json)
 # Played on a small screen: the windowed replay draws at the size it was recorded at, and software
-# GL pays per pixel.
-execute_process(COMMAND ${IY} --headless --window 640x360 --prefs ${P}/${NAME}.record.prefs.json --script ${script}
+# GL pays per pixel. A playthrough that points at pixels (a lock close-up) names the screen its
+# coordinates are for in a line "# screen: WxH".
+set(screen 640x360)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^# screen: ([0-9]+x[0-9]+)")
+    set(screen ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+execute_process(COMMAND ${IY} --headless --window ${screen} --prefs ${P}/${NAME}.record.prefs.json --script ${script}
                         --record ${P}/${NAME}.iyr --hash-every 600
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
