@@ -73,9 +73,10 @@ void PlayerHealth::triggerEnter(Component& other) {
     Object& o = other.object();
     const bool hand = o.compareTag("EnemyHand");
     if (!hand && !o.compareTag("EnemyBaton")) return;
-    // The hitter is the top-level object above the hand; anything else carrying such a tag (an enemy
-    // placed under a parent, a prop) cannot be read and does no harm.
-    const FightingScript* e = o.root()->getComponent<FightingScript>();
+    // The hitter is the nearest object above the hand with an enemy behaviour: a level keeps its
+    // enemies under its own content root. A prop carrying such a tag has none and does no harm.
+    const FightingScript* e = nullptr;
+    for (const engine::Object* up = &o; up && !e; up = up->parent()) e = up->getComponent<FightingScript>();
     if (!e || e->die || !e->startAttack || Attacked) return;
     ApplyDamage(hand ? e->handDamageToPlayer : e->weaponDamageToPlayer);
 }
