@@ -46,6 +46,10 @@ public:
             return stop(), error = "walkto: there is no player in play to walk", Console::Step::Failed;
         const Vec3 at = player->position();
         if (flatDistance(at, target_) <= radius_) return stop(), Console::Step::Done;
+        // A won or lost level takes the stick away (the HUD goes): the walk is over where it stands,
+        // and what comes next in the script says whether that was meant.
+        if (const auto* sm = world_.findComponent<game::ScriptManager>(); sm && (sm->levelcomplete || sm->levelfailed))
+            return stop(), Console::Step::Done;
         if (--framesLeft_ < 0)
             return stop(), error = "walkto: the player did not reach " + where(target_) + " in time; it stands at " + where(at),
                    Console::Step::Failed;

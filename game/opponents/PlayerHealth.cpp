@@ -73,9 +73,12 @@ void PlayerHealth::triggerEnter(Component& other) {
     Object& o = other.object();
     const bool hand = o.compareTag("EnemyHand");
     if (!hand && !o.compareTag("EnemyBaton")) return;
-    // The hitter is the top-level object above the hand; anything else carrying such a tag (an enemy
-    // placed under a parent, a prop) cannot be read and does no harm.
-    const FightingScript* e = o.root()->getComponent<FightingScript>();
+    // The hitter is the topmost enemy above the hand: the top-level object itself for an enemy placed
+    // at the scene's root, the enemy under a level's content root otherwise. A tagged collider with no
+    // enemy above it (a prop) cannot be read and does no harm.
+    const FightingScript* e = nullptr;
+    for (const Object* p = &o; p; p = p->parent())
+        if (const auto* f = p->getComponent<FightingScript>()) e = f;
     if (!e || e->die || !e->startAttack || Attacked) return;
     ApplyDamage(hand ? e->handDamageToPlayer : e->weaponDamageToPlayer);
 }
