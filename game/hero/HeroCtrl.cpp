@@ -204,9 +204,13 @@ bool HeroCtrl::GroundProbe() {
 
 void HeroCtrl::physicsStep() {
     Object* pad = world().find("Joystick");
-    if (!pad) return;
-    if (!joystick) joystick = pad->getComponent<TouchPad>();
-    if (!joystick) return;
+    if (pad && !joystick) joystick = pad->getComponent<TouchPad>();
+    if (!pad || !joystick) {
+        // Behind a hidden HUD (a won level's last two seconds) nobody holds the stick; its last
+        // reading would walk the hero on.
+        h = v = mX = 0;
+        return;
+    }
     if (!hero) return;
 
     SampleInput();

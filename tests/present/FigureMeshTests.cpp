@@ -120,6 +120,30 @@ TEST(FigureLooks, HostileInmatesAreDressedUnlikeTheHero) {
     }
 }
 
+// The guard and the policeman wear their uniforms, told apart from each other by the cap and from
+// every inmate by the cap and the long sleeves; the guard carries a baton, the policeman a holster.
+TEST(FigureLooks, GuardsAndPolicemenWearTheirUniforms) {
+    struct Case {
+        const char* prefab;
+        FigureHeadwear headwear;
+        bool baton, holster;
+    };
+    const Case cases[] = {{"Guard", FigureHeadwear::Cap, true, false}, {"Policeman", FigureHeadwear::Peaked, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefab);
+        const FigureLook look = prefabLook(c.prefab);
+        EXPECT_EQ(look.headwear, c.headwear);
+        EXPECT_EQ(look.sleeves, FigureSleeves::Long);
+        EXPECT_TRUE(look.belt);
+        EXPECT_EQ(look.baton, c.baton);
+        EXPECT_EQ(look.holster, c.holster);
+        // A uniform is blue: its top and trousers lean to blue, never to the inmates' orange.
+        for (const Color& part : {look.topColor, look.bottomColor}) EXPECT_GT(part.b, part.r + 0.05f);
+    }
+    for (const char* inmate : {"Inmate", "InmateFemale", "PlayerPlain"})
+        EXPECT_NE(prefabLook(inmate).headwear, FigureHeadwear::Cap) << inmate;
+}
+
 TEST(FigureMesh, EveryLookBuildsAWellFormedMeshWithItsFeatures) {
     Figure figure;
     std::vector<std::pair<std::string, FigureLook>> looks{{"(figure's own)", lookFromFigure(figure)}};
