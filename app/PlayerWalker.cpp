@@ -53,6 +53,7 @@ public:
         }
         if (!player || !player->activeInHierarchy() || !input)
             return stop(), error = "walkto: there is no player in play to walk", Console::Step::Failed;
+        const bool firstStep = !walking_;
         walking_ = player;
         const Vec3 at = player->position();
         if (flatDistance(at, target_) <= radius_) return stop(), Console::Step::Done;
@@ -61,8 +62,7 @@ public:
         // player would let go of the stick. Controls already held when the walk began are an error
         // like any other standstill.
         const bool held = controlsHeld(*player) || levelOver();
-        if (firstStep_) heldAtStart_ = held;
-        firstStep_ = false;
+        if (firstStep) heldAtStart_ = held;
         if (held && !heldAtStart_) return stop(), Console::Step::Done;
         if (--framesLeft_ < 0)
             return stop(), error = "walkto: the player did not reach " + where(target_) + " in time; it stands at " + where(at),
@@ -137,7 +137,6 @@ private:
     std::vector<Vec3> corners_;
     engine::Ref<engine::Object> walking_;  // the player this walk has moved
     float h_ = 2, v_ = 2;  // nothing pushed yet
-    bool firstStep_ = true;
     bool heldAtStart_ = false;
 };
 
