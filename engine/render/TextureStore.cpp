@@ -16,7 +16,7 @@ namespace {
 // Textures of the game are far smaller; this only keeps a wrong path from filling memory.
 constexpr std::size_t kMaxImageFileBytes = std::size_t{256} << 20;
 
-GLuint upload(const std::uint8_t* topFirstRgba, int width, int height, bool mipmaps) {
+GLuint upload(const std::uint8_t* topFirstRgba, int width, int height, bool mipmaps, float anisotropy) {
     // GL wants the bottom row first so that v = 0 is the bottom of the image.
     const size_t row = static_cast<size_t>(width) * 4;
     std::vector<std::uint8_t> flipped(row * static_cast<size_t>(height));
@@ -35,13 +35,7 @@ GLuint upload(const std::uint8_t* topFirstRgba, int width, int height, bool mipm
     if (mipmaps) {
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        // Floors and walls are seen at grazing angles behind the hero; without anisotropy their
-        // mipmaps blur them to mush a few metres off.
-        if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
-            GLfloat most = 1;
-            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(most, 8.0f));
-        }
+        if (anisotropy > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -51,9 +45,27 @@ GLuint upload(const std::uint8_t* topFirstRgba, int width, int height, bool mipm
 
 }  // namespace
 
+float textureAnisotropy(const char* renderer, bool hasExtension, float driverMost) {
+    if (!hasExtension) return 1;
+    // The software rasterizer's anisotropic sampler walks every texel under a pixel's footprint,
+    // and a wall seen edge-on from up close (the camera pressed against it in a narrow cell) has a
+    // footprint of most of the texture: one such frame took minutes. Its mipmaps alone are fine.
+    const std::string name = renderer ? renderer : "";
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (name.find(software) != std::string::npos) return 1;
+    }
+    return std::clamp(driverMost, 1.0f, 8.0f);
+}
+
 TextureStore::TextureStore() {
+    // Floors and walls are seen at grazing angles behind the hero; without anisotropy their mipmaps
+    // blur them to mush a few metres off.
+    const bool hasAnisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
+    GLfloat most = 1;
+    if (hasAnisotropy) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+    anisotropy_ = textureAnisotropy(reinterpret_cast<const char*>(glGetString(GL_RENDERER)), hasAnisotropy, most);
     const std::uint8_t white[4] = {255, 255, 255, 255};
-    white_ = upload(white, 1, 1, false);
+    white_ = upload(white, 1, 1, false, 1);
 }
 
 TextureStore::~TextureStore() {
@@ -90,7 +102,7 @@ int TextureStore::createRgba(const std::uint8_t* pixels, int width, int height) 
         return 0;
     }
     int id = nextId_++;
-    textures_[id] = {upload(pixels, width, height, true), width, height, {}};
+    textures_[id] = {upload(pixels, width, height, true, anisotropy_), width, height, {}};
     return id;
 }
 

@@ -9,6 +9,10 @@
 
 namespace engine {
 
+// The anisotropy mipmapped textures get from this driver: up to 8 where the extension is, none on
+// software rasterizers.
+float textureAnisotropy(const char* renderer, bool hasExtension, float driverMost);
+
 class TextureStore {
 public:
     TextureStore();
@@ -38,6 +42,7 @@ private:
     std::unordered_map<std::string, int> byPath_;
     int nextId_ = 1;
     GLuint white_ = 0;
+    float anisotropy_ = 1;
 };
 
 }  // namespace engine
