@@ -95,6 +95,7 @@ private:
     void sendGamePlayEvent(const char* value);
     engine::Object* levelRoot(int levelNo) const;
     static engine::Object* findStartPoint(engine::Object* root, std::vector<engine::Ref<engine::Object>>* destinationsOut);
+    engine::Vec3 policeArrival(const engine::Vec3& playerPosition);
 };
 
 }  // namespace game
