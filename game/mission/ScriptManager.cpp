@@ -153,6 +153,7 @@ void ScriptManager::StartGame() {
     // 3. The player to the start.
     if (engine::Object* p = player.get(); p && spawnPoint)
         p->setPositionAndRotation(spawnPoint->position(), spawnPoint->rotation());
+    inPlay_ = true;
 }
 
 void ScriptManager::SetLevelTasks() {
