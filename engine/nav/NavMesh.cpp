@@ -125,11 +125,15 @@ std::optional<NavMesh::PolyPoint> NavMesh::nearestOnIsland(const Vec3& target, i
 }
 
 std::optional<Vec3> NavMesh::nearestReachablePoint(const Vec3& from, const Vec3& target, const Vec3& halfExtents) const {
+    if (!nearestPoly(target, halfExtents)) return std::nullopt;
+    return reachablePointToward(from, target, halfExtents);
+}
+
+std::optional<Vec3> NavMesh::reachablePointToward(const Vec3& from, const Vec3& target, const Vec3& halfExtents) const {
     const auto start = nearestPoly(from, halfExtents);
-    const auto end = nearestPoly(target, halfExtents);
-    if (!start || !end) return std::nullopt;
+    if (!start) return std::nullopt;
     const int island = islandOf(start->poly);
-    if (islandOf(end->poly) == island) return end->point;
+    if (const auto end = nearestPoly(target, halfExtents); end && islandOf(end->poly) == island) return end->point;
     if (auto onIsland = nearestOnIsland(target, island, halfExtents)) return onIsland->point;
     return std::nullopt;
 }

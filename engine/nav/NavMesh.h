@@ -38,6 +38,10 @@ public:
     // point when that is reachable, otherwise the nearest point of from's island (a destination on
     // top of a crate becomes the floor beside it). Nothing when either point is far from the mesh.
     std::optional<Vec3> nearestReachablePoint(const Vec3& from, const Vec3& target, const Vec3& halfExtents) const;
+    // The same for a target that may lie far from every polygon (beyond an outer wall, where there is
+    // no floor): then the nearest point of from's island, searched out to 16 times halfExtents.
+    // Nothing when `from` is far from the mesh or its island has no point that near.
+    std::optional<Vec3> reachablePointToward(const Vec3& from, const Vec3& target, const Vec3& halfExtents) const;
 
     // A search box a little larger than an agent: two radii across, one agent height up and down.
     Vec3 defaultSearchExtents() const;

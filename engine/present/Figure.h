@@ -42,6 +42,9 @@ public:
     // Texture names in data/textures; the shop swaps these.
     std::string skinTexture, topTexture, bottomTexture, shoesTexture;
     Color emission{0, 0, 0, 1};
+    // Mixed over every part's colour by its alpha, over the look too: a glow that must show
+    // whatever the figure wears. Alpha 0 leaves the figure as dressed.
+    Color tint{1, 1, 1, 0};
     bool highlight = false;
     // A look in data/looks ("Guard", "Police", ...): its colours, hair, headwear, glasses and gear
     // dress the figure; a part whose texture is set above (the shop's outfit) keeps that texture

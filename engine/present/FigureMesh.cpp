@@ -197,7 +197,9 @@ std::vector<Material> figureMaterials(const Figure& f, const FigureLook& look,
     std::vector<Material> out(kFigureSectionCount);
     auto set = [&](FigureSection s, const Color& c, int tex = 0) {
         Material& m = out[static_cast<size_t>(s)];
-        m.color = Color(c.r, c.g, c.b, 1);  // figures draw opaque
+        const float w = std::clamp(f.tint.a, 0.0f, 1.0f);
+        m.color = Color(c.r + (f.tint.r - c.r) * w, c.g + (f.tint.g - c.g) * w, c.b + (f.tint.b - c.b) * w,
+                        1);  // figures draw opaque
         m.mainTexture = tex;
         m.emission = f.emission;
         m.highlight = f.highlight;

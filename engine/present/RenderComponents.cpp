@@ -52,6 +52,7 @@ void Figure::describe(Describe<Figure>& d) {
         .field("bottomTexture", &Figure::bottomTexture)
         .field("shoesTexture", &Figure::shoesTexture)
         .field("emission", &Figure::emission)
+        .field("tint", &Figure::tint)
         .field("highlight", &Figure::highlight)
         .field("look", &Figure::look)
         .field("pose", &Figure::pose)

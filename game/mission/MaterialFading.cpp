@@ -29,20 +29,30 @@ engine::SurfaceMaterial MaterialFading::blend(const engine::SurfaceMaterial& a, 
     return m;
 }
 
+void MaterialFading::glowFigure(engine::Figure& f, const engine::SurfaceMaterial& a, const engine::SurfaceMaterial& b, float t) {
+    const engine::SurfaceMaterial m = blend(a, b, t);
+    f.tint = {b.color.r, b.color.g, b.color.b, b.color.a * t};
+    f.emission = m.emission;
+}
+
 void MaterialFading::create() {
     // Every renderer owns its material already, so pulsing this one leaves its look-alikes alone.
     rend = object().getComponent<engine::MeshRenderer>();
     // A skinned body is drawn by its parts; the first of them carries the glow.
     if (isSkinned) skinRend = object().getComponentInChildren<engine::MeshRenderer>(true);
+    figure = object().getComponent<engine::Figure>();
 }
 
 engine::MeshRenderer* MaterialFading::renderer() { return isSkinned ? skinRend.get() : rend.get(); }
 
 void MaterialFading::frame() {
     if (!startGlow) return;
-    engine::MeshRenderer* r = renderer();
-    if (!r) return;
-    r->materialCopy() = blend(Material1, Material2, pulseAt(time().time(), duration));
+    const float t = pulseAt(time().time(), duration);
+    if (engine::MeshRenderer* r = renderer()) {
+        r->materialCopy() = blend(Material1, Material2, t);
+        return;
+    }
+    if (engine::Figure* f = figure.get()) glowFigure(*f, Material1, Material2, t);
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavModule.h"
 #include "engine/platform/Platform.h"
 #include "game/cutscenes/AnimateText.h"
 #include "game/common/StoredKeys.h"
@@ -152,6 +153,7 @@ void ScriptManager::StartGame() {
     // 3. The player to the start.
     if (engine::Object* p = player.get(); p && spawnPoint)
         p->setPositionAndRotation(spawnPoint->position(), spawnPoint->rotation());
+    inPlay_ = true;
 }
 
 void ScriptManager::SetLevelTasks() {
@@ -216,9 +218,21 @@ void ScriptManager::GeneratePolice() {
         engine::log::warn("GameManager: no policeman template or no player: nobody comes when the time is out");
         return;
     }
-    engine::Object* police = world().instantiate(*tmpl, p->position() + engine::Vec3(5, 0, 3), engine::Quat{1, 0, 0, 0});
+    engine::Object* police = world().instantiate(*tmpl, policeArrival(p->position()), engine::Quat{1, 0, 0, 0});
     if (!setShared(*police, "FightingScript", "canCheckCrouch", false) || !setShared(*police, "FightingScript", "startAttack", true))
         engine::log::warn("GameManager: the policeman template {} has no FightingScript", tmpl->name());
+}
+
+engine::Vec3 ScriptManager::policeArrival(const engine::Vec3& playerPosition) {
+    const engine::Vec3 wanted = playerPosition + engine::Vec3(5, 0, 3);
+    const auto* nav = world().module<engine::NavModule>();
+    const engine::NavMesh* mesh = nav ? nav->mesh() : nullptr;
+    if (!mesh || mesh->isReachable(playerPosition, wanted)) return wanted;
+    // From the east rooms that point lies beyond the outer wall (or behind a shut cell door), where a
+    // policeman would snap onto a floor that never leads to the player: he comes to the floor nearest
+    // it that the player's own floor reaches instead.
+    if (auto reachable = mesh->reachablePointToward(playerPosition, wanted, mesh->defaultSearchExtents())) return *reachable;
+    return wanted;
 }
 
 void ScriptManager::SetTimeText() {

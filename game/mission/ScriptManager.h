@@ -87,14 +87,20 @@ public:
     engine::Routine WaitForLevelResultUI(float waitTime, engine::Ref<engine::Object> resultContainer);
 
     engine::Object* startPoint() const { return spawnPoint.get(); }
+    // True once the player confirmed the objective. Before that the player model waits where the
+    // scene put it (the map's origin), not at its start, and enemies near there must not notice it.
+    bool inPlay() const { return inPlay_; }
 
     static void describe(engine::Describe<ScriptManager>& d);
 
 private:
+    bool inPlay_ = false;
+
     void SetLevelTasks();
     void sendGamePlayEvent(const char* value);
     engine::Object* levelRoot(int levelNo) const;
     static engine::Object* findStartPoint(engine::Object* root, std::vector<engine::Ref<engine::Object>>* destinationsOut);
+    engine::Vec3 policeArrival(const engine::Vec3& playerPosition);
 };
 
 }  // namespace game

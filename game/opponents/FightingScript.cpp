@@ -80,6 +80,11 @@ void FightingScript::create() {
     else log::warn("{}: no health bar (a child \"HealthBg\" with the fill as its first child)", self.path());
 }
 
+bool FightingScript::playerInPlay() const {
+    const ScriptManager* gm = manager();
+    return !gm || gm->inPlay();
+}
+
 void FightingScript::findPlayer() {
     ScriptManager* gm = manager();
     if (!gm) return;
@@ -114,8 +119,8 @@ void FightingScript::frame() {
     Object* p = player.get();
     // 1.
     const float d = p ? glm::distance(object().position(), p->position()) : 0.0f;
-    // 2. A sneaking player passes unnoticed.
-    if (p && range < d && d < maxRange && canCheckCrouch) {
+    // 2. A sneaking player passes unnoticed, and so does one still waiting out the briefing.
+    if (p && range < d && d < maxRange && canCheckCrouch && playerInPlay()) {
         const ThirdPersonController* pc = pController.get();
         if (!(pc && pc->IsCrouching())) startAttack = true;
     }

@@ -96,6 +96,7 @@ private:
     engine::Routine ReturnToOrigPos();
     ScriptManager* manager() const;
     bool playerIsDead() const;
+    bool playerInPlay() const;
 };
 
 }  // namespace game

@@ -37,6 +37,28 @@ TEST(MaterialFadingPulse, BlendsColourAndEmissionAndKeepsTheRest) {
     EXPECT_EQ(m.texture, "bricks");
 }
 
+// A body dressed by its look glows by its tint: none at Material1's end, Material2's colour (by its
+// alpha) at the other, and the emission in between.
+TEST(MaterialFadingPulse, TintsAFigureTowardTheSecondMaterial) {
+    engine::SurfaceMaterial a, b;
+    a.color = {0.9f, 0.5f, 0.15f, 1};
+    b.color = {0.4f, 1, 0.4f, 0.8f};
+    b.emission = {0.2f, 0.9f, 0.3f, 1};
+    struct Case {
+        float t, tintAlpha, emissionG;
+    };
+    const Case cases[] = {{0, 0, 0}, {0.5f, 0.4f, 0.45f}, {1, 0.8f, 0.9f}};
+    for (const Case& c : cases) {
+        engine::Figure figure;
+        figure.look = "Scientist";
+        game::MaterialFading::glowFigure(figure, a, b, c.t);
+        EXPECT_FLOAT_EQ(figure.tint.a, c.tintAlpha) << "t " << c.t;
+        EXPECT_FLOAT_EQ(figure.tint.g, 1) << "t " << c.t;
+        EXPECT_FLOAT_EQ(figure.emission.g, c.emissionG) << "t " << c.t;
+        EXPECT_EQ(figure.look, "Scientist") << "the look stays";
+    }
+}
+
 TEST(ConversationLines, TwentyLinesWithTheSpeakerInEach) {
     const auto& lines = game::Conversation::lineTable();
     ASSERT_EQ(lines.size(), 20u);

@@ -64,6 +64,30 @@ TEST(NavMeshBake, ReachabilityFollowsConnectedFloor) {
     auto direct = mesh->nearestReachablePoint({-8, 0, 0}, {-4, 0, 1}, {3, 2, 3});
     ASSERT_TRUE(direct);
     EXPECT_NEAR(direct->x, -4, 0.05f);
+    // Far beyond the floor's edge: nothing near the target, though from's island reaches toward it.
+    EXPECT_FALSE(mesh->nearestReachablePoint({-8, 0, 0}, {-8, 0, -9}, {1, 2, 1}));
+
+    struct Case {
+        const char* what;
+        Vec3 from, target;
+        bool found;
+        float x, z;
+    };
+    const Case cases[] = {
+        {"on from's island: the target's own point", {-8, 0, 0}, {-4, 0, 1}, true, -4, 1},
+        {"on the other slab: the near edge of from's", {-8, 0, 0}, {4.5f, 0, 1}, true, -2.5f, 1},
+        {"off every floor, 5 m past the edge: the edge below it", {-8, 0, 0}, {-8, 0, -9}, true, -8, -3.6f},
+        {"off every floor, too far to search", {-8, 0, 0}, {-8, 0, -40}, false, 0, 0},
+        {"from off every floor", {-8, 0, 40}, {-8, 0, 0}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto toward = mesh->reachablePointToward(c.from, c.target, {1, 2, 1});
+        ASSERT_EQ(toward.has_value(), c.found) << c.what;
+        if (!toward) continue;
+        EXPECT_NEAR(toward->x, c.x, 0.25f) << c.what;
+        EXPECT_NEAR(toward->z, c.z, 0.25f) << c.what;
+        EXPECT_TRUE(mesh->isReachable(c.from, *toward, {1, 2, 1})) << c.what;
+    }
 }
 
 TEST(NavMeshBake, MonotoneAndLayerPartitionsAlsoBake) {

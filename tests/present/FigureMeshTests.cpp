@@ -279,6 +279,30 @@ TEST(FigureMesh, MaterialsComeFromTheLookAndTheShopsTexturesWin) {
     for (const Material& mat : m) EXPECT_TRUE(mat.highlight);
 }
 
+// The tint lies over every part, the look's and the shop's alike, by its alpha.
+TEST(FigureMesh, TintMixesOverEveryPartByItsAlpha) {
+    Figure figure;
+    const FigureLook look = shipped("Scientist");
+    figure.topTexture = "TopStripes";
+    auto texture = [](const std::string&) { return 1; };
+    const auto plain = figureMaterials(figure, look, texture);
+    struct Case {
+        float alpha, expectedWeight;
+    };
+    const Case cases[] = {{0, 0}, {0.5f, 0.5f}, {1, 1}, {2, 1}};
+    for (const Case& c : cases) {
+        figure.tint = Color(0.2f, 1, 0.3f, c.alpha);
+        const auto tinted = figureMaterials(figure, look, texture);
+        for (size_t i = 0; i < tinted.size(); ++i) {
+            const Color& was = plain[i].color;
+            EXPECT_NEAR(tinted[i].color.r, was.r + (0.2f - was.r) * c.expectedWeight, 1e-5) << "part " << i << " alpha " << c.alpha;
+            EXPECT_NEAR(tinted[i].color.g, was.g + (1 - was.g) * c.expectedWeight, 1e-5) << "part " << i << " alpha " << c.alpha;
+            EXPECT_FLOAT_EQ(tinted[i].color.a, 1) << "figures stay opaque";
+            EXPECT_EQ(tinted[i].mainTexture, plain[i].mainTexture);
+        }
+    }
+}
+
 class FigureInScene : public testing::Test {
 protected:
     void SetUp() override {
