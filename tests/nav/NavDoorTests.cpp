@@ -1,13 +1,7 @@
 // Doors the navigation knows: a doorway baked walkable as door polygons, closed to agents and path
 // queries while its door is shut, open at once when the leaf swings. Real Detour, a scene file.
-#include "engine/core/Scene.h"
-#include "engine/core/World.h"
-#include "engine/nav/NavComponents.h"
+#include "NavWorld.h"
 #include "engine/nav/NavDoor.h"
-#include "engine/nav/NavMeshAgent.h"
-#include "engine/nav/NavModule.h"
-#include "engine/physics/PhysicsComponents.h"
-#include "engine/physics/PhysicsModule.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +14,14 @@ using namespace engine;
 const Vec3 kWest(-4, 0, 0);
 const Vec3 kEast(4, 0, 0);
 
-class DoorWorld : public ::testing::Test {
+class DoorWorld : public navtest::NavWorld {
 protected:
     void SetUp() override {
-        registerPhysicsComponents();
-        registerNavComponents();
-        world.addModule(std::make_unique<PhysicsModule>());
-        nav = world.addModule(std::make_unique<NavModule>());
-        world.scenes().registerScene("DoorRoom", std::string(NAV_TEST_DATA) + "/scenes/DoorRoom.json");
-        ASSERT_TRUE(world.scenes().loadNow("DoorRoom")) << world.scenes().lastErrors().joined();
+        NavWorld::SetUp();
+        load("DoorRoom");
         ASSERT_NE(nav->mesh(), nullptr) << nav->bakeError();
     }
-    void steps(int n) {
-        for (int i = 0; i < n; ++i) world.frame(world.time().fixedDeltaTime());
-    }
     void swing(float degrees) { world.findPath("Door/Hinge")->setLocalRotation(fromEuler({0, degrees, 0})); }
-    NavMeshAgent& guard() { return *world.findPath("Guard")->getComponent<NavMeshAgent>(); }
-    Vec3 guardAt() { return world.findPath("Guard")->position(); }
     // Chases `goal` for up to `frames` steps, re-aimed every step as the enemies do.
     void chase(const Vec3& goal, int frames) {
         for (int i = 0; i < frames; ++i) {
@@ -45,9 +30,6 @@ protected:
             steps(1);
         }
     }
-
-    World world;
-    NavModule* nav = nullptr;
 };
 
 float flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
