@@ -1,11 +1,13 @@
 // Doors the navigation knows: a doorway baked walkable as door polygons, closed to agents and path
 // queries while its door is shut, open at once when the leaf swings. Real Detour, a scene file.
+#include "NavTestScenes.h"
 #include "NavWorld.h"
 #include "engine/nav/NavDoor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -33,6 +35,53 @@ protected:
 };
 
 float flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The DoorRoom's floor and walls as bare geometry, with its doorway as a door volume.
+NavGeometry doorRoomGeometry(const NavDoorVolume& door) {
+    NavGeometry g;
+    g.addBox({0, -0.5f, 0}, {20, 1, 20});
+    g.addBox({0, 1.2f, 5.3f}, {0.2f, 2.4f, 9.4f});
+    g.addBox({0, 1.2f, -5.3f}, {0.2f, 2.4f, 9.4f});
+    g.doors.push_back(door);
+    return g;
+}
+
+NavMeshSettings doorRoomSettings() {
+    NavMeshSettings s;
+    s.cellHeight = 0.1f;
+    return s;
+}
+
+const NavDoorVolume kDoorway{{0, 1.1f, 0}, {0.6f, 1.1f, 0.3f}, fromEuler({0, 90, 0})};
+
+TEST(NavDoorBake, SameGeometryBakesTheSameDoorPolygonsEveryTime) {
+    const auto first = navtest::bakeOrFail(doorRoomGeometry(kDoorway), doorRoomSettings());
+    const auto second = navtest::bakeOrFail(doorRoomGeometry(kDoorway), doorRoomSettings());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->polygonCount(), second->polygonCount());
+    ASSERT_EQ(first->doorCount(), 1);
+    ASSERT_FALSE(first->doorPolygons(0).empty());
+    EXPECT_EQ(first->doorPolygons(0), second->doorPolygons(0));
+    // Open, the doorway joins the rooms: one island either side of the wall.
+    EXPECT_TRUE(first->isReachable(kWest, kEast));
+}
+
+TEST(NavDoorBake, ADoorVolumeThatIsNoNumberOrOffTheFloorMarksNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const NavDoorVolume bad[] = {
+        {{nan, 1.1f, 0}, {0.6f, 1.1f, 0.3f}, identityQuat()},
+        {{0, 1.1f, 0}, {0.6f, 1.1f, 0.3f}, Quat(nan, 0, 0, 0)},
+        {{0, 30, 0}, {0.6f, 1.1f, 0.3f}, identityQuat()},  // high above the floor
+    };
+    for (const NavDoorVolume& door : bad) {
+        auto mesh = navtest::bakeOrFail(doorRoomGeometry(door), doorRoomSettings());
+        ASSERT_TRUE(mesh);
+        ASSERT_EQ(mesh->doorCount(), 1);
+        EXPECT_TRUE(mesh->doorPolygons(0).empty());
+        EXPECT_TRUE(mesh->setDoorShut(0, true));
+        EXPECT_TRUE(mesh->isReachable(kWest, kEast)) << "a door with no doorway closes nothing";
+    }
+}
 
 TEST_F(DoorWorld, DoorwayIsBakedAsDoorPolygonsAndTheLeafIsLeftOut) {
     const NavMesh& mesh = *nav->mesh();
