@@ -133,6 +133,22 @@ TEST_F(DoorWorld, ChaserWaitsAtShutDoorWalksThroughOpenOneAndIsStoppedWhenItShut
     EXPECT_GT(guardAt().x, 0.1f) << "shut again, the door keeps it in the east room";
 }
 
+TEST_F(DoorWorld, GuardInTheDoorwayWhenItShutsIsPutOutOfIt) {
+    swing(-100);
+    steps(1);
+    ASSERT_TRUE(guard().warp({0, 0, 0}));
+    EXPECT_LT(std::abs(guardAt().x), 0.05f) << "standing in the open doorway";
+    swing(0);
+    steps(2);
+    EXPECT_TRUE(guard().isOnNavMesh());
+    EXPECT_GE(std::abs(guardAt().x), 0.15f) << "moved to one side of the doorway";
+    // Shut polygons are no polygons to the mesh's queries either: the nearest place to stand in the
+    // doorway's middle lies beside it.
+    const auto nearest = nav->mesh()->nearestPoint({0, 0, 0}, {0.5f, 1, 0.5f});
+    ASSERT_TRUE(nearest);
+    EXPECT_GE(std::abs(nearest->x), 0.15f);
+}
+
 TEST_F(DoorWorld, DoorThatIsItsOwnLeafIsMarkedWhereItStandsShut) {
     // Like a door hung straight on its hinge object: the leaf is the door, and the scene starts
     // with it standing open; the doorway is still where the door shuts.
