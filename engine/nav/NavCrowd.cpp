@@ -98,6 +98,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius)
         throw std::runtime_error("navigation: could not set up the agent crowd");
     }
     setAvoidancePresets(*crowd_);
+    *crowd_->getEditableFilter(0) = mesh.filter();
 }
 
 NavCrowd::~NavCrowd() { dtFreeCrowd(crowd_); }
@@ -205,10 +206,20 @@ bool NavCrowd::setDestination(NavAgentId id, const Vec3& target) {
     // been pressing on the crowd there.
     if (!s->hasDestination || dtVdist2D(&s->destination.x, &onMesh.x) > s->params.radius) s->blockedFor = 0;
     s->hasDestination = true;
+    s->requested = target;
     s->destination = onMesh;
     s->destinationPoly = poly;
     if (s->stopped) return true;
     return request(id.index, *s);
+}
+
+void NavCrowd::replan() {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        Slot& s = slots_[i];
+        if (!s.used || !s.hasDestination) continue;
+        s.heldBack = false;
+        setDestination({static_cast<int>(i), s.generation}, s.requested);
+    }
 }
 
 void NavCrowd::stop(NavAgentId id) {

@@ -56,6 +56,10 @@ public:
 
     void update(float dt);
 
+    // The mesh's doors opened or shut: every agent with a destination plans again for the point it
+    // was last sent to (a halted one too: a way may have opened to where it could not go).
+    void replan();
+
     Vec3 position(NavAgentId id) const;        // on the mesh surface
     Vec3 velocity(NavAgentId id) const;        // m/s, what it moved with in the last update
     Vec3 desiredVelocity(NavAgentId id) const; // m/s, where the path wants it to go (face this)
@@ -87,6 +91,7 @@ private:
         float blockedFor = 0;    // seconds pressed against that crowd without headway
         Vec3 heldAt{};           // the destination it was walking to when it queued up
         Vec3 destination{};
+        Vec3 requested{};        // the point it was sent to, before snapping to what it can reach
         unsigned int destinationPoly = 0;
         NavAgentParams params;
     };

@@ -14,8 +14,11 @@ namespace {
 constexpr int kQueryNodes = 4096;
 }  // namespace
 
-NavMesh::NavMesh(dtNavMesh* mesh, const NavMeshSettings& settings)
-    : mesh_(mesh), query_(dtAllocNavMeshQuery()), settings_(settings) {
+NavMesh::NavMesh(dtNavMesh* mesh, const NavMeshSettings& settings, std::vector<std::vector<unsigned int>> doorPolygons)
+    : mesh_(mesh), query_(dtAllocNavMeshQuery()), filter_(std::make_unique<dtQueryFilter>()), settings_(settings),
+      doorPolys_(std::move(doorPolygons)), doorShut_(doorPolys_.size(), false) {
+    filter_->setIncludeFlags(kNavWalkableFlag);
+    filter_->setExcludeFlags(kNavShutFlag);
     if (!query_ || dtStatusFailed(query_->init(mesh_, kQueryNodes))) {
         dtFreeNavMeshQuery(query_);
         dtFreeNavMesh(mesh_);
@@ -39,6 +42,7 @@ void NavMesh::labelIslands() {
         const dtPolyRef base = mesh->getPolyRefBase(tile);
         for (int i = 0; i < tile->header->polyCount; ++i) {
             if (islands_[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)] >= 0) continue;
+            if (tile->polys[i].flags & kNavShutFlag) continue;
             const int island = next++;
             islands_[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)] = island;
             open.assign(1, base | static_cast<dtPolyRef>(i));
@@ -54,7 +58,7 @@ void NavMesh::labelIslands() {
                     unsigned int salt = 0, it = 0, ip = 0;
                     mesh->decodePolyId(nei, salt, it, ip);
                     int& label = islands_[it][ip];
-                    if (label < 0) {
+                    if (label < 0 && !(mesh->getTile(static_cast<int>(it))->polys[ip].flags & kNavShutFlag)) {
                         label = island;
                         open.push_back(nei);
                     }
@@ -71,11 +75,23 @@ int NavMesh::islandOf(unsigned int polyRef) const {
     return islands_[it][ip];
 }
 
+bool NavMesh::isDoorShut(int door) const {
+    return door >= 0 && door < doorCount() && doorShut_[static_cast<std::size_t>(door)];
+}
+
+bool NavMesh::setDoorShut(int door, bool shut) {
+    if (door < 0 || door >= doorCount() || doorShut_[static_cast<std::size_t>(door)] == shut) return false;
+    doorShut_[static_cast<std::size_t>(door)] = shut;
+    const unsigned short flags = shut ? kNavWalkableFlag | kNavDoorFlag | kNavShutFlag : kNavWalkableFlag | kNavDoorFlag;
+    for (unsigned int ref : doorPolys_[static_cast<std::size_t>(door)]) mesh_->setPolyFlags(ref, flags);
+    labelIslands();
+    return true;
+}
+
 std::optional<NavMesh::PolyPoint> NavMesh::nearestPoly(const Vec3& point, const Vec3& halfExtents) const {
-    dtQueryFilter filter;
     PolyPoint found;
     dtPolyRef ref = 0;
-    if (dtStatusFailed(query_->findNearestPoly(&point.x, &halfExtents.x, &filter, &ref, &found.point.x)) || ref == 0)
+    if (dtStatusFailed(query_->findNearestPoly(&point.x, &halfExtents.x, filter_.get(), &ref, &found.point.x)) || ref == 0)
         return std::nullopt;
     found.poly = ref;
     return found;
@@ -111,11 +127,11 @@ private:
 }  // namespace
 
 std::optional<NavMesh::PolyPoint> NavMesh::nearestOnIsland(const Vec3& target, int island, const Vec3& halfExtents) const {
-    dtQueryFilter filter;
+    if (island < 0) return std::nullopt;
     for (float scale = 1; scale <= 16; scale *= 2) {
         const Vec3 box = halfExtents * scale;
         NearestOnIsland search(*this, *query_, target, island);
-        query_->queryPolygons(&target.x, &box.x, &filter, &search);
+        query_->queryPolygons(&target.x, &box.x, filter_.get(), &search);
         // Anything nearer than the best find would lie inside a box of that half-size, which this
         // one covers once the find is no farther than the box's smallest half-extent.
         if (search.best.poly && search.bestDistance <= std::min({box.x, box.y, box.z})) return search.best;
@@ -156,7 +172,7 @@ std::optional<Vec3> NavMesh::nearestPoint(const Vec3& point, const Vec3& halfExt
 bool NavMesh::isReachable(const Vec3& from, const Vec3& to, const Vec3& halfExtents) const {
     const auto start = nearestPoly(from, halfExtents);
     const auto end = nearestPoly(to, halfExtents);
-    return start && end && islandOf(start->poly) == islandOf(end->poly);
+    return start && end && islandOf(start->poly) >= 0 && islandOf(start->poly) == islandOf(end->poly);
 }
 
 std::vector<Vec3> NavMesh::findPath(const Vec3& from, const Vec3& to, const Vec3& halfExtents) const {
@@ -165,11 +181,10 @@ std::vector<Vec3> NavMesh::findPath(const Vec3& from, const Vec3& to, const Vec3
     if (!start || !end) return {};
     const auto endPoly = nearestPoly(*end, halfExtents);
     if (!endPoly) return {};
-    dtQueryFilter filter;
     constexpr int kMaxPolys = 512;
     std::vector<dtPolyRef> polys(kMaxPolys);
     int polyCount = 0;
-    if (dtStatusFailed(query_->findPath(start->poly, endPoly->poly, &start->point.x, &endPoly->point.x, &filter,
+    if (dtStatusFailed(query_->findPath(start->poly, endPoly->poly, &start->point.x, &endPoly->point.x, filter_.get(),
                                         polys.data(), &polyCount, kMaxPolys)) ||
         polyCount == 0)
         return {};

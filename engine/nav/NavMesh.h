@@ -10,16 +10,22 @@
 
 class dtNavMesh;
 class dtNavMeshQuery;
+class dtQueryFilter;
 
 namespace engine {
 
-// Polygon flag every baked polygon carries; the default query filter walks on it.
+// Polygon flags. Every baked polygon is walkable; those inside a doorway also carry the door flag,
+// and the shut flag while their door is shut. filter() walks walkable polygons that are not shut.
 constexpr unsigned short kNavWalkableFlag = 1;
+constexpr unsigned short kNavDoorFlag = 2;
+constexpr unsigned short kNavShutFlag = 4;
 
 class NavMesh {
 public:
-    // Takes ownership of a Detour mesh that already holds its tile.
-    NavMesh(dtNavMesh* mesh, const NavMeshSettings& settings);
+    // Takes ownership of a Detour mesh that already holds its tile. doorPolygons: per door, the
+    // polygons of its doorway (all open).
+    NavMesh(dtNavMesh* mesh, const NavMeshSettings& settings,
+            std::vector<std::vector<unsigned int>> doorPolygons = {});
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
@@ -52,11 +58,21 @@ public:
     std::vector<Vec3> findPath(const Vec3& from, const Vec3& to, const Vec3& halfExtents) const;
 
     int polygonCount() const;
+
+    // Doors in the order of the bake's door volumes. Shutting one takes its doorway out of every
+    // query and path from now on; islands are worked out again. False when nothing changed.
+    int doorCount() const { return static_cast<int>(doorPolys_.size()); }
+    bool isDoorShut(int door) const;
+    bool setDoorShut(int door, bool shut);
+    const std::vector<unsigned int>& doorPolygons(int door) const { return doorPolys_.at(static_cast<std::size_t>(door)); }
+    // The filter of every query and of the crowd's agents.
+    const dtQueryFilter& filter() const { return *filter_; }
     const NavMeshSettings& settings() const { return settings_; }
 
     // For NavCrowd and for tools; gameplay code has no use for these.
     dtNavMesh* detour() const { return mesh_; }
-    // Connected part of the mesh a polygon belongs to; polygons of one island reach each other.
+    // Connected part of the mesh a polygon belongs to; polygons of one island reach each other
+    // through no shut door. A shut doorway's polygons belong to no island (-1).
     int islandOf(unsigned int polyRef) const;
     struct PolyPoint {
         Vec3 point;
@@ -72,7 +88,10 @@ private:
 
     dtNavMesh* mesh_;
     dtNavMeshQuery* query_;
+    std::unique_ptr<dtQueryFilter> filter_;
     NavMeshSettings settings_;
+    std::vector<std::vector<unsigned int>> doorPolys_;
+    std::vector<bool> doorShut_;
     std::vector<std::vector<int>> islands_;  // per tile, per polygon
 };
 

@@ -5,6 +5,7 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -53,10 +54,81 @@ std::string checkGeometry(std::span<const Vec3> vertices, std::span<const int> i
     return {};
 }
 
+// Door volumes take the area ids below Recast's walkable area, one per door, so that a doorway never
+// shares a polygon with the rooms either side or with a neighbouring door; past 62 doors the ids are
+// shared again and the polygon goes to the nearest door of its id.
+constexpr int kDoorAreas = RC_WALKABLE_AREA - 1;
+unsigned char doorArea(std::size_t door) { return static_cast<unsigned char>(1 + door % kDoorAreas); }
+
+bool finiteVolume(const NavDoorVolume& d) {
+    const float v[] = {d.centre.x, d.centre.y, d.centre.z, d.halfSize.x, d.halfSize.y, d.halfSize.z,
+                       d.rotation.w, d.rotation.x, d.rotation.y, d.rotation.z};
+    for (float f : v)
+        if (!std::isfinite(f)) return false;
+    return true;
+}
+
+// Marks the walkable spans inside each door's footprint (its box seen from above, from a climb
+// below its bottom to its top) with the door's area id.
+void markDoors(rcContext& ctx, rcCompactHeightfield& chf, std::span<const NavDoorVolume> doors, float climb) {
+    for (std::size_t i = 0; i < doors.size(); ++i) {
+        const NavDoorVolume& d = doors[i];
+        if (!finiteVolume(d)) continue;
+        float footprint[12];
+        float hmin = 1e30f, hmax = -1e30f;
+        constexpr float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int c = 0; c < 4; ++c) {
+            const Vec3 p = d.centre + d.rotation * Vec3(d.halfSize.x * kCorners[c][0], 0, d.halfSize.z * kCorners[c][1]);
+            footprint[c * 3] = p.x;
+            footprint[c * 3 + 1] = p.y;
+            footprint[c * 3 + 2] = p.z;
+        }
+        for (float sy : {-1.0f, 1.0f}) {
+            const float y = (d.centre + d.rotation * Vec3(0, d.halfSize.y * sy, 0)).y;
+            hmin = std::min(hmin, y);
+            hmax = std::max(hmax, y);
+        }
+        rcMarkConvexPolyArea(&ctx, footprint, 4, hmin - climb, hmax, doorArea(i), chf);
+    }
+}
+
+// How far a point lies outside a door's footprint (0 inside), in the door's own axes.
+float outsideDoor(const NavDoorVolume& d, const Vec3& p) {
+    const Vec3 local = glm::inverse(d.rotation) * (p - d.centre);
+    const float dx = std::max(std::abs(local.x) - d.halfSize.x, 0.0f);
+    const float dz = std::max(std::abs(local.z) - d.halfSize.z, 0.0f);
+    return dx * dx + dz * dz;
+}
+
+// Which door each polygon of a door area belongs to (-1: none).
+std::vector<int> doorOfPolygons(const rcPolyMesh& pmesh, std::span<const NavDoorVolume> doors) {
+    std::vector<int> owner(static_cast<std::size_t>(pmesh.npolys), -1);
+    if (doors.empty()) return owner;
+    for (int i = 0; i < pmesh.npolys; ++i) {
+        const unsigned char area = pmesh.areas[i];
+        if (area == RC_WALKABLE_AREA || area == RC_NULL_AREA) continue;
+        const unsigned short* poly = &pmesh.polys[i * 2 * pmesh.nvp];
+        Vec3 centroid(0.0f);
+        int n = 0;
+        for (int k = 0; k < pmesh.nvp && poly[k] != RC_MESH_NULL_IDX; ++k, ++n) {
+            const unsigned short* v = &pmesh.verts[poly[k] * 3];
+            centroid += Vec3(pmesh.bmin[0] + v[0] * pmesh.cs, pmesh.bmin[1] + v[1] * pmesh.ch, pmesh.bmin[2] + v[2] * pmesh.cs);
+        }
+        if (n == 0) continue;
+        centroid /= static_cast<float>(n);
+        float best = std::numeric_limits<float>::infinity();
+        for (std::size_t d = static_cast<std::size_t>(area - 1); d < doors.size(); d += kDoorAreas) {
+            const float away = outsideDoor(doors[d], centroid);
+            if (away < best) best = away, owner[static_cast<std::size_t>(i)] = static_cast<int>(d);
+        }
+    }
+    return owner;
+}
+
 }  // namespace
 
 NavBakeResult NavMeshBuilder::bake(std::span<const Vec3> vertices, std::span<const int> indices,
-                                   const NavMeshSettings& s) {
+                                   const NavMeshSettings& s, std::span<const NavDoorVolume> doors) {
     if (auto why = checkSettings(s); !why.empty()) return fail(why);
     if (auto why = checkGeometry(vertices, indices); !why.empty()) return fail(why);
 
@@ -112,6 +184,7 @@ NavBakeResult NavMeshBuilder::bake(std::span<const Vec3> vertices, std::span<con
         return fail("could not build the compact heightfield");
     solid.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("could not shrink the walkable area");
+    markDoors(ctx, *chf, doors, s.agentMaxClimb);
 
     bool regionsOk = false;
     switch (s.partition) {
@@ -142,9 +215,14 @@ NavBakeResult NavMeshBuilder::bake(std::span<const Vec3> vertices, std::span<con
     if (pmesh->npolys == 0) return fail("no walkable geometry (the walkable area produced no polygons)");
     if (pmesh->nverts >= 0xffff) return fail("too many polygon vertices for one mesh; raise cellSize");
 
+    const std::vector<int> doorOf = doorOfPolygons(*pmesh, doors);
+    std::vector<std::vector<unsigned int>> doorPolys(doors.size());
     for (int i = 0; i < pmesh->npolys; ++i) {
-        pmesh->flags[i] = kNavWalkableFlag;
+        const int door = doorOf[static_cast<std::size_t>(i)];
+        pmesh->flags[i] = door >= 0 ? kNavWalkableFlag | kNavDoorFlag : kNavWalkableFlag;
         pmesh->areas[i] = 0;
+        // Detour keeps the polygons in this order in its one tile; the tile's base is added below.
+        if (door >= 0) doorPolys[static_cast<std::size_t>(door)].push_back(static_cast<unsigned int>(i));
     }
 
     dtNavMeshCreateParams params{};
@@ -182,7 +260,11 @@ NavBakeResult NavMeshBuilder::bake(std::span<const Vec3> vertices, std::span<con
         dtFree(data);
         return fail("Detour could not load the baked tile");
     }
-    return NavBakeResult{std::make_unique<NavMesh>(mesh.release(), s), {}};
+    const dtNavMesh& loaded = *mesh;
+    const dtPolyRef base = loaded.getPolyRefBase(loaded.getTile(0));
+    for (auto& polys : doorPolys)
+        for (auto& p : polys) p |= base;
+    return NavBakeResult{std::make_unique<NavMesh>(mesh.release(), s, std::move(doorPolys)), {}};
 }
 
 }  // namespace engine

@@ -19,11 +19,12 @@ struct NavBakeResult {
 
 class NavMeshBuilder {
 public:
-    // vertices: world space, y up; indices: three per triangle.
+    // vertices: world space, y up; indices: three per triangle. The floor inside each door volume
+    // becomes polygons of that door (flag kNavDoorFlag), open until NavMesh::setDoorShut.
     static NavBakeResult bake(std::span<const Vec3> vertices, std::span<const int> indices,
-                              const NavMeshSettings& settings = {});
+                              const NavMeshSettings& settings = {}, std::span<const NavDoorVolume> doors = {});
     static NavBakeResult bake(const NavGeometry& geometry, const NavMeshSettings& settings = {}) {
-        return bake(geometry.vertices, geometry.indices, settings);
+        return bake(geometry.vertices, geometry.indices, settings, geometry.doors);
     }
 };
 

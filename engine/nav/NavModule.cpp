@@ -1,6 +1,7 @@
 #include "engine/nav/NavModule.h"
 
 #include "engine/core/Log.h"
+#include "engine/nav/NavDoor.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/nav/NavTurning.h"
@@ -131,11 +132,27 @@ void NavModule::sceneStarted(World& world, const Json& settings) {
     bake(world);
 }
 
+std::vector<NavDoor*> NavModule::collectDoors(World& world) {
+    std::vector<NavDoor*> all = world.findComponents<NavDoor>(true);
+    std::vector<NavDoor*> doors;
+    for (NavDoor* d : all) {
+        bool riding = false;
+        for (NavDoor* other : all) {
+            if (other == d) continue;
+            const Object* leaf = other->leafObject();
+            for (const Object* o = &d->object(); o && leaf && !riding; o = o->parent()) riding = o == leaf;
+        }
+        if (!riding) doors.push_back(d);
+    }
+    return doors;
+}
+
 NavGeometry NavModule::collectGeometry(World& world) const {
     NavGeometry g;
     auto walkable = [&](const Collider& c) {
         const Object& o = c.object();
         if (!c.isActiveAndEnabled() || c.isTrigger || o.getComponentInParent<Rigidbody>()) return false;
+        if (o.getComponentInParent<NavDoor>()) return false;  // a door leaf: its doorway is baked walkable
         return std::find(excluded_.begin(), excluded_.end(), o.layer()) == excluded_.end();
     };
     for (auto* c : world.findComponents<Collider>()) {
@@ -161,7 +178,18 @@ NavGeometry NavModule::collectGeometry(World& world) const {
             g.addTriangles(verts, tris);
         }
     }
+    for (const NavDoor* d : collectDoors(world)) g.doors.push_back(d->closedVolume());
     return g;
+}
+
+bool NavModule::updateDoors() {
+    if (!mesh_) return false;
+    bool changed = false;
+    for (std::size_t i = 0; i < doors_.size() && static_cast<int>(i) < mesh_->doorCount(); ++i) {
+        const NavDoor* d = doors_[i].get();
+        changed = mesh_->setDoorShut(static_cast<int>(i), d && d->isShut()) || changed;
+    }
+    return changed;
 }
 
 bool NavModule::bake(World& world) {
@@ -169,8 +197,10 @@ bool NavModule::bake(World& world) {
     mesh_.reset();
     baked_ = true;
     bakeError_.clear();
+    doors_.clear();
     for (auto* a : agents_) a->reported_ = false;
     NavGeometry g = collectGeometry(world);
+    for (NavDoor* d : collectDoors(world)) doors_.emplace_back(d);
     NavBakeResult r = NavMeshBuilder::bake(g, settings_);
     if (!r) {
         bakeError_ = r.error.empty() ? std::string("navigation bake: no walkable geometry") : r.error;
@@ -178,6 +208,7 @@ bool NavModule::bake(World& world) {
         return false;
     }
     mesh_ = std::move(r.mesh);
+    updateDoors();
     makeCrowd(std::max(kMinCrowd, static_cast<int>(agents_.size()) * 2));
     return true;
 }
@@ -271,6 +302,7 @@ void NavModule::physicsStep(World& world, float dt) {
         const Vec3 now = a->object().position();
         if (now != a->lastWritten_) crowd_->warp(a->agent_, now - Vec3(0, a->baseOffset, 0));
     }
+    if (updateDoors()) crowd_->replan();
     crowd_->update(dt);
     for (auto* a : agents_) {
         if (!a->agent_.valid()) continue;

@@ -3,6 +3,9 @@
 // walkable geometry: every live, non-trigger BoxCollider and MeshCollider with no Rigidbody on its
 // object or above it, on a layer the scene does not exclude; settings come from the scene file's
 // "settings": {"navigation": {...}} (NavMeshSettings names, plus "excludeLayers": [n, ...]).
+// Colliders on a NavDoor's object or below it are not baked; its doorway becomes door polygons
+// instead. Once per physics step every door is looked at, and a door that opened or shut opens or
+// shuts its polygons at once and sends every agent planning again.
 // Once per physics step, after the simulation, the crowd moves and each agent's object follows it;
 // a kinematic body on an agent reaches its new place in the next simulation step.
 #include "engine/core/Reflection.h"
@@ -18,6 +21,7 @@
 
 namespace engine {
 
+class NavDoor;
 class NavMeshAgent;
 
 class NavModule : public Module {
@@ -30,8 +34,11 @@ public:
 
     // Bakes again from what the scene holds now (tools, scenes built by code). False: no mesh.
     bool bake(World& world);
-    // The static walkable geometry the bake uses.
+    // The static walkable geometry the bake uses, with the doorways of the doors that count.
     NavGeometry collectGeometry(World& world) const;
+    // The doors the mesh knows, in its door order: every NavDoor (active or not) except one that
+    // rides on another door's leaf (it moves with that door and is no doorway of its own).
+    static std::vector<NavDoor*> collectDoors(World& world);
 
     const NavMesh* mesh() const { return mesh_.get(); }
     NavCrowd* crowd() { return crowd_.get(); }
@@ -51,6 +58,8 @@ public:
 private:
     void makeCrowd(int capacity);
     void dropCrowd();
+    // Opens or shuts the mesh's doorways as their doors stand now; true when any changed.
+    bool updateDoors();
 
     NavMeshSettings settings_;
     std::vector<int> excluded_;
@@ -59,6 +68,7 @@ private:
     std::string bakeError_;
     bool baked_ = false;
     std::vector<NavMeshAgent*> agents_;
+    std::vector<Ref<NavDoor>> doors_;  // the mesh's doors, in its order
 };
 
 // The world's navigation module; one is installed when the world has none.

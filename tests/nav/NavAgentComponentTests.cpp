@@ -9,6 +9,8 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsModule.h"
 
+#include "NavWorld.h"
+
 #include <gtest/gtest.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
@@ -40,27 +42,7 @@ private:
     int count_ = 0;
 };
 
-class AgentWorld : public ::testing::Test {
-protected:
-    void SetUp() override {
-        registerPhysicsComponents();
-        registerNavComponents();
-        world.addModule(std::make_unique<PhysicsModule>());
-        nav = world.addModule(std::make_unique<NavModule>());
-    }
-    void load(const std::string& name) {
-        world.scenes().registerScene(name, std::string(NAV_TEST_DATA) + "/scenes/" + name + ".json");
-        ASSERT_TRUE(world.scenes().loadNow(name)) << world.scenes().lastErrors().joined();
-    }
-    void steps(int n) {
-        for (int i = 0; i < n; ++i) world.frame(world.time().fixedDeltaTime());
-    }
-    NavMeshAgent& guard() { return *world.findPath("Guard")->getComponent<NavMeshAgent>(); }
-    Vec3 guardAt() { return world.findPath("Guard")->position(); }
-
-    World world;
-    NavModule* nav = nullptr;
-};
+using AgentWorld = navtest::NavWorld;
 
 float flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 

@@ -6,6 +6,7 @@
 #include "engine/core/CoreComponents.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavComponents.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsModule.h"
@@ -56,6 +57,7 @@ protected:
     void SetUp() override {
         registerCoreComponents();
         registerPhysicsComponents();
+        registerNavComponents();
         registerRenderComponents();
         registerUiComponents();
         world.env().dataDir = IRONYARD_DATA_DIR;

@@ -109,6 +109,32 @@ TEST_F(PrisonMap, ACellDoorOpenedByALevelLetsGuardsIn) {
     EXPECT_TRUE(mesh->isReachable(kCorridor, {6, 0, 9}));
 }
 
+TEST_F(PrisonMap, DoorsOpenAndShutTheWayAsTheyTurnWithoutABake) {
+    const NavMesh* mesh = bakedMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->doorCount(), 3) << "cell A's door, solitary cell 2's door, the gate";
+    struct Case {
+        const char* door;
+        Vec3 from, inside;
+    };
+    // The guard's desk in the solitary anteroom stands so close to cell 2's doorway that an agent
+    // cannot get round it to the door; the way is tried from the doorway's anteroom side.
+    const Case cases[] = {{"Cells/DoorA", kCorridor, {6, 0, 9}}, {"Solitary/CellDoor2", {7.4f, 0, -9}, {10, 0, -9}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.door);
+        Object* hinge = map->findChild(std::string(k.door) + "/Hinge");
+        ASSERT_NE(hinge, nullptr);
+        EXPECT_FALSE(mesh->isReachable(k.from, k.inside));
+        hinge->setLocalRotation(fromEuler({0, -100, 0}));
+        world.frame(world.time().fixedDeltaTime());
+        EXPECT_TRUE(mesh->isReachable(k.from, k.inside)) << "opened";
+        hinge->setLocalRotation(identityQuat());
+        world.frame(world.time().fixedDeltaTime());
+        EXPECT_FALSE(mesh->isReachable(k.from, k.inside)) << "shut again";
+    }
+    EXPECT_EQ(navigation(world).mesh(), mesh) << "the same mesh throughout: doors change flags, not the bake";
+}
+
 TEST_F(PrisonMap, RaysAlongTheCorridorEndOnWallsTheFollowCameraKnows) {
     struct Case {
         const char* towards;
