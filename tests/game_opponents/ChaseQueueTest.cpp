@@ -1,6 +1,6 @@
 // Chasers the crowd has queued behind the fighters already at the player stand in the queue, and run
 // again when it lets them walk on: sixteen provoked fighters round one player, more than fit round him.
-#include "app/Runtime.h"
+#include "HeadlessGame.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
@@ -10,40 +10,27 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
+#include <cmath>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace engine;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kChasers = 16;
 
-class ChaseQueue : public ::testing::Test {
+class ChaseQueue : public HeadlessGame {
 protected:
+    ChaseQueue() : HeadlessGame("chase-queue") {}
+
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("ironyard-chase-queue-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        app::Options opts;
-        opts.headless = true;
-        opts.prefs = (dir_ / "prefs.json").string();
-        opts.testData = IRONYARD_TEST_DATA_DIR;
-        rt_ = std::make_unique<app::Runtime>(opts);
-        std::string err;
-        ASSERT_TRUE(rt_->init(err)) << err;
+        HeadlessGame::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(world().scenes().loadNow("TestChaseQueue"));
         world().frame(kFrame);
         world().time().setTimeScale(1);  // past the briefing
         player_ = world().find("Gameplay/Players/Inmate");
         ASSERT_NE(player_, nullptr);
-    }
-    void TearDown() override {
-        rt_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     World& world() { return rt_->world(); }
     void play(float seconds) {
@@ -67,8 +54,6 @@ protected:
         return std::hypot(d.x, d.z);
     }
 
-    fs::path dir_;
-    std::unique_ptr<app::Runtime> rt_;
     Object* player_ = nullptr;
 };
 
