@@ -71,9 +71,42 @@ struct Game {
         w.frame(kFrame);
         // Past the briefing: the clock runs as after OK.
         w.time().setTimeScale(1);
-        // Into the fight: the fighters have closed in.
-        for (int i = 0; i < 180; ++i) w.frame(kFrame);
+        settle(w);
     }
+    // Into the fight: frames run until the crowd has closed in, so that every count is measured in
+    // the same state, the front fighting and the rest queued behind it, and not while the outer rings
+    // are still walking in. Closed in: for two seconds running no agent covered kWalking metres in a
+    // second (a walker covers three; the queue's shuffling, which goes on for as long as the fight,
+    // well under one). A crowd that never closes in is measured after kMaxSettle frames.
+    void settle(engine::World& w) {
+        constexpr int kWindow = 60;
+        constexpr float kWalking = 1.0f;
+        constexpr int kMinSettle = 180, kMaxSettle = 60 * 30, kStillWindows = 2;
+        std::vector<engine::Vec3> before = agentPositions(w);
+        int still = 0;
+        while (settleFrames < kMaxSettle) {
+            w.frame(kFrame);
+            ++settleFrames;
+            if (settleFrames % kWindow != 0) continue;
+            std::vector<engine::Vec3> now = agentPositions(w);
+            float moved = 0;
+            for (size_t i = 0; i < now.size() && i < before.size(); ++i)
+                moved = std::max(moved, std::hypot(now[i].x - before[i].x, now[i].z - before[i].z));
+            before = std::move(now);
+            still = moved < kWalking ? still + 1 : 0;
+            if (settleFrames >= kMinSettle && still >= kStillWindows) {
+                settled = true;
+                break;
+            }
+        }
+    }
+    static std::vector<engine::Vec3> agentPositions(engine::World& w) {
+        std::vector<engine::Vec3> at;
+        for (const auto* a : w.findComponents<engine::NavMeshAgent>()) at.push_back(a->object().position());
+        return at;
+    }
+    int settleFrames = 0;
+    bool settled = false;
     ~Game() {
         rt.reset();
         std::error_code ec;
@@ -104,6 +137,13 @@ void spacing(engine::World& w, benchmark::State& state) {
     state.counters["nearest_m"] = sum / static_cast<float>(at.size());
 }
 
+// Seconds of play before the measurement, and whether the crowd stood by then (0: it was still
+// moving when the measurement began).
+void settling(const Game& game, benchmark::State& state) {
+    state.counters["settle_s"] = static_cast<double>(game.settleFrames) * kFrame;
+    state.counters["settled"] = game.settled ? 1 : 0;
+}
+
 void BM_FightersChaseAndFight(benchmark::State& state) {
     quiet();
     const int n = static_cast<int>(state.range(0));
@@ -112,6 +152,7 @@ void BM_FightersChaseAndFight(benchmark::State& state) {
     engine::World& w = game.rt->world();
     for (auto _ : state) w.frame(kFrame);
     state.counters["fighters"] = n;
+    settling(game, state);
     spacing(w, state);
 }
 BENCHMARK(BM_FightersChaseAndFight)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
@@ -121,6 +162,7 @@ void BM_Level7GangFight(benchmark::State& state) {
     Game game("Level7", nullptr, 7);
     engine::World& w = game.rt->world();
     for (auto _ : state) w.frame(kFrame);
+    settling(game, state);
     spacing(w, state);
 }
 BENCHMARK(BM_Level7GangFight)->Unit(benchmark::kMillisecond);

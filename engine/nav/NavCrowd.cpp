@@ -327,9 +327,13 @@ void NavCrowd::update(float dt) {
         if (ag->state != DT_CROWDAGENT_STATE_WALKING || !ag->corridor.getFirstPoly()) continue;
         pinned_.push_back({static_cast<int>(i), ag->corridor.getFirstPoly(), toVec(ag->npos)});
     }
+    // Nor does it look for a way round its neighbours: wanting no speed, every velocity the avoidance
+    // would sample is zero, and in a queued crowd most agents stand.
+    for (const Pin& p : pinned_) crowd_->getEditableAgent(p.index)->params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
     crowd_->update(dt, nullptr);
     for (const Pin& p : pinned_) {
         dtCrowdAgent* ag = crowd_->getEditableAgent(p.index);
+        ag->params.updateFlags = slots_[static_cast<std::size_t>(p.index)].params.updateFlags;
         ag->corridor.reset(p.poly, &p.position.x);
         dtVcopy(ag->npos, &p.position.x);
     }

@@ -26,22 +26,23 @@ Figure* BoneAttachment::figure() const {
 
 void BoneAttachment::onEnable() { usable(); }
 
-bool BoneAttachment::usable() {
+Figure* BoneAttachment::usable() {
     if (!isAttachPoint(bone)) {
         if (!warned_)
             log::warn("BoneAttachment on '{}': '{}' is not a bone (Hips, Spine, Head, Left/Right UpperArm, LowerArm, "
                       "UpperLeg, LowerLeg, or LeftHand/RightHand); the object stays where it is",
                       object().name(), bone);
         warned_ = true;
-        return false;
+        return nullptr;
     }
-    if (!figure()) {
+    Figure* f = figure();
+    if (!f) {
         if (!warned_) log::warn("BoneAttachment on '{}': no Figure above it; the object stays where it is", object().name());
         warned_ = true;
-        return false;
+        return nullptr;
     }
     warned_ = false;  // a later fault is reported again
-    return true;
+    return f;
 }
 
 namespace {
@@ -67,9 +68,9 @@ void followFallingBone(BoneAttachment& a, const Figure& f) {
 void BoneAttachment::followAll(World& world) {
     std::unordered_map<const Figure*, std::map<std::string, Mat4>> posed;
     for (BoneAttachment* a : world.findComponents<BoneAttachment>()) {
-        if (!a->isActiveAndEnabled() || !a->usable()) continue;
-        Figure* f = a->figure();
-        if (!f->isActiveAndEnabled()) continue;
+        if (!a->isActiveAndEnabled()) continue;
+        Figure* f = a->usable();
+        if (!f || !f->isActiveAndEnabled()) continue;
         if (f->ragdoll) {
             followFallingBone(*a, *f);
             continue;

@@ -39,8 +39,8 @@ protected:
     void onEnable() override;
 
 private:
-    // Whether the bone is known and a figure carries the object; warns once per fault.
-    bool usable();
+    // The figure that carries the object when the bone is known, else null; warns once per fault.
+    Figure* usable();
     bool warned_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody.h"
@@ -153,6 +154,10 @@ bool Ragdoll::build() {
             joint->swing1Limit = knee ? 80.0f : 50.0f;
             joint->swing2Limit = knee ? 10.0f : 35.0f;
         }
+        // Standing, the bone's volume is read by nothing (hits land on the character's own box and
+        // fists, the game's rays skip triggers), yet riding on an animated bone it would be moved and
+        // paired in the broadphase every step: it joins the world only for the fall.
+        bone->getComponent<Collider>()->setEnabled(false);
         bone->setActive(true);
     }
 
@@ -180,8 +185,10 @@ void Ragdoll::setSimulated(bool on) {
     if (on) physics(world()).setLayerCollision(kLayer, kLayer, false);
     if (Figure* fig = object().getComponent<Figure>()) fig->ragdoll = on;
     for (const BoneRig& rig : kBones)
-        if (Object* bone = object().findChild(boneObjectName(rig.bone)))
+        if (Object* bone = object().findChild(boneObjectName(rig.bone))) {
             if (auto* look = bone->getComponent<MeshRenderer>()) look->setEnabled(on);
+            if (auto* part = bone->getComponent<Collider>()) part->setEnabled(on);
+        }
 }
 
 void switchRagdoll(Object& root, bool on, std::string_view exemptName) {

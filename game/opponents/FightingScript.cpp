@@ -213,6 +213,7 @@ void FightingScript::SetFollow(float d) {
             }
             setPose(false);
             isAnimSet = false;
+            standingInQueue_ = false;
         }
     } else if (range < d && d < maxRange) {
         faceTarget(p->position());
@@ -227,7 +228,14 @@ void FightingScript::SetFollow(float d) {
             }
             setPose(false);
             isAnimSet = true;
+            standingInQueue_ = false;
         }
+        // Queued behind the crowd already at the player (or as close as the mesh lets it get) the
+        // agent stands where it was halted: it stands there too, rather than running on the spot,
+        // and runs again once the crowd lets it walk on.
+        const bool halted = ag && ag->isActiveAndEnabled() && ag->hasArrived();
+        if (a && halted != standingInQueue_) a->setBool("run", !halted);
+        standingInQueue_ = halted;
     }
 }
 

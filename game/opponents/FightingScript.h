@@ -61,6 +61,7 @@ private:
     bool isInitialAnimFalse = false;
     bool isAnimSet = false;
     bool patrolWalking_ = false;  // "walk" is on and the animator keeps pace with the patrol
+    bool standingInQueue_ = false;  // chasing, but the crowd has halted it short of the player
     // The player's fists touching this enemy now, and whether the player's blow window was open at the
     // last look: a fist already resting against the enemy when a punch starts lands as the window opens.
     std::vector<engine::Ref<engine::Object>> fistsTouching_;

@@ -1,39 +1,19 @@
 // The player's health against a whole fight at the shipped values: full health as the player model
 // has it, the "Easy" hand damage as the level manager's set-up writes it into its enemies. Driven
 // through the console, as the scripts are, because a fight of 34 blows wants a loop.
-#include "app/Runtime.h"
+#include "HeadlessGame.h"
 #include "engine/core/Console.h"
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class FightYard : public ::testing::Test {
+class FightYard : public HeadlessGame {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("ironyard-player-health-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        app::Options opts;
-        opts.headless = true;
-        opts.prefs = (dir_ / "prefs.json").string();
-        opts.testData = IRONYARD_TEST_DATA_DIR;
-        rt_ = std::make_unique<app::Runtime>(opts);
-        std::string err;
-        ASSERT_TRUE(rt_->init(err)) << err;
-    }
-    void TearDown() override {
-        rt_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    FightYard() : HeadlessGame("player-health") {}
 
     // One console line, with the frames it asks for; a failed expectation fails the test there.
     void run(const std::string& line) {
@@ -58,8 +38,6 @@ protected:
         run("wait 1");
     }
 
-    fs::path dir_;
-    std::unique_ptr<app::Runtime> rt_;
     int line_ = 0;
 };
 

@@ -101,6 +101,40 @@ TEST_F(RagdollTest, EveryBoneGetsABodyAColliderAndAJointOnTheRagdollLayerKinemat
     EXPECT_EQ(body->childCount(), children);
 }
 
+TEST_F(RagdollTest, StandingBoneVolumesStayOutOfThePhysicsWorldUntilTheFallAndLeaveAgainOnTheWayUp) {
+    switchRagdoll(*body, false, "TriggerPoint");
+    step(2);
+    auto boneVolumesInWorld = [&] {
+        int in = 0;
+        for (const char* name : kBones)
+            if (bone(name)->getComponent<Collider>()->id()) ++in;
+        return in;
+    };
+    // Standing, nothing reads the bones' volumes: a crowd would only move and pair them every step.
+    EXPECT_EQ(boneVolumesInWorld(), 0);
+    // What rides on the bones is still there: the fist on the forearm, the exempt trigger, the body's box.
+    EXPECT_TRUE(fist->getComponent<Collider>()->id());
+    EXPECT_TRUE(keep->getComponent<Collider>()->id());
+    EXPECT_TRUE(body->getComponent<BoxCollider>()->id());
+    EXPECT_TRUE(physics(world).overlapSphere(bone("Head")->position() + Vec3(0, 0.1f, 0), 0.05f,
+                                             QueryOptions{kAllLayers, true, nullptr})
+                    .empty());
+
+    switchRagdoll(*body, true, "TriggerPoint");
+    step(1);
+    EXPECT_EQ(boneVolumesInWorld(), static_cast<int>(std::size(kBones)));
+    for (const char* name : kBones) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(bone(name)->getComponent<Collider>()->isTrigger);
+    }
+    step(120);
+    EXPECT_GT(bone("Hips")->position().y, 0.0f);  // lying on the floor, not through it
+
+    switchRagdoll(*body, false, "TriggerPoint");
+    step(1);
+    EXPECT_EQ(boneVolumesInWorld(), 0);
+}
+
 TEST_F(RagdollTest, WhileAnimatedTheBonesStayOnTheFigure) {
     switchRagdoll(*body, false);
     step(30);
