@@ -154,10 +154,12 @@ bool Ragdoll::build() {
             joint->swing1Limit = knee ? 80.0f : 50.0f;
             joint->swing2Limit = knee ? 10.0f : 35.0f;
         }
-        // Standing, the bone's volume is read by nothing (hits land on the character's own box and
-        // fists, the game's rays skip triggers), yet riding on an animated bone it would be moved and
-        // paired in the broadphase every step: it joins the world only for the fall.
-        bone->getComponent<Collider>()->setEnabled(false);
+        // Standing, the bone's body and volume are read by nothing (hits land on the character's own
+        // box and fists, the game's rays skip triggers), yet riding on an animated bone they would be
+        // moved, paired in the broadphase and have their motion saved every step: body, volume and
+        // joint join the physics world only for the fall. The riders' colliders meanwhile ride on the
+        // character's own body.
+        setInWorld(*bone, false);
         bone->setActive(true);
     }
 
@@ -187,8 +189,20 @@ void Ragdoll::setSimulated(bool on) {
     for (const BoneRig& rig : kBones)
         if (Object* bone = object().findChild(boneObjectName(rig.bone))) {
             if (auto* look = bone->getComponent<MeshRenderer>()) look->setEnabled(on);
-            if (auto* part = bone->getComponent<Collider>()) part->setEnabled(on);
+            setInWorld(*bone, on);
         }
+}
+
+void Ragdoll::setInWorld(Object& bone, bool on) {
+    // The body first in, last out: the volume then joins as the body's, and the joint is made at the
+    // next step once both its bodies are there (the parent bone comes earlier in the table).
+    auto* body = bone.getComponent<Rigidbody>();
+    auto* part = bone.getComponent<Collider>();
+    auto* joint = bone.getComponent<Joint>();
+    if (on && body) body->setEnabled(true);
+    if (part) part->setEnabled(on);
+    if (joint) joint->setEnabled(on);
+    if (!on && body) body->setEnabled(false);
 }
 
 void switchRagdoll(Object& root, bool on, std::string_view exemptName) {

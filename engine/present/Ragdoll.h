@@ -2,8 +2,10 @@
 // A ragdoll rig for any Figure. The first time it is needed it gives each of the figure's bones a
 // child object on the ragdoll layer with a body, a collider shaped like the drawn part and a ball
 // joint to its parent bone's body. While the figure is animated the bone objects ride on their bones
-// (kinematic bodies, trigger colliders); switched to simulated the bodies fall under physics, the
-// colliders turn solid and the figure draws itself through the bone objects' renderers.
+// with body, collider and joint switched off, out of the physics world; switched to simulated they
+// join it, the bodies fall under physics, the colliders solid, and the figure draws itself through
+// the bone objects' renderers. A velocity for the fall is given after the switch, when the bodies are
+// in the world.
 //
 // Anything else under the figure that rides on a hand or lower arm (a hand's hit collider, a baton)
 // is moved under that arm's bone object when the rig is built, so it falls with the arm.
@@ -46,6 +48,8 @@ public:
     void setSimulated(bool on);
 
 private:
+    // Puts a bone object's body, collider and joint into the physics world, or takes them out.
+    static void setInWorld(Object& bone, bool on);
     bool built_ = false;
     bool simulated_ = false;
     bool warned_ = false;

@@ -81,9 +81,11 @@ void HeroCtrl::StartRagdoll() {
         body.isKinematic = false;
         for (auto* c : o.getComponents<Collider>()) c->isTrigger = false;
         body.drag = 0;
-        body.setVelocity(Vec3(u.x, u.y - 3.0f, u.z));
     });
+    // The rig's bodies join the physics world with the switch; a velocity given before would be lost.
     if (auto* rig = object().getComponent<Ragdoll>()) rig->setSimulated(true);
+    forEachBoneBody(bones, object().root(), rb.get(),
+                    [&](Object&, Rigidbody& body) { body.setVelocity(Vec3(u.x, u.y - 3.0f, u.z)); });
     startRagdoll = false;
     start(JustHolster());
     baseState = BaseState::PhysX;

@@ -262,6 +262,8 @@ void FightingScript::LandFistsAsTheBlowStarts() {
 }
 
 void FightingScript::triggerExit(Component& other) {
+    // Only the body's own volume: a player's fist leaving this enemy's fist still touches its body.
+    if (!physics(world()).reportedOnOwnObject(*this)) return;
     Object* o = &other.object();
     std::erase_if(fistsTouching_, [o](const Ref<Object>& f) { return f.get() == o || !f; });
 }
