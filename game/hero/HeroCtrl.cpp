@@ -203,9 +203,11 @@ bool HeroCtrl::GroundProbe() {
 }
 
 void HeroCtrl::physicsStep() {
-    Object* pad = world().find("Joystick");
-    if (pad && !joystick) joystick = pad->getComponent<TouchPad>();
-    if (!pad || !joystick) {
+    // Looked up by name only while there is none: a search of the scene every step costs a crowded
+    // level more than the stick's reading.
+    if (!joystick)
+        if (Object* pad = world().find("Joystick")) joystick = pad->getComponent<TouchPad>();
+    if (!joystick || !joystick->object().activeInHierarchy()) {
         // Behind a hidden HUD (a won level's last two seconds) nobody holds the stick; its last
         // reading would walk the hero on.
         h = v = mX = 0;
