@@ -66,7 +66,15 @@ void followFallingBone(BoneAttachment& a, const Figure& f) {
 }  // namespace
 
 void BoneAttachment::followAll(World& world) {
-    std::unordered_map<const Figure*, std::map<std::string, Mat4>> posed;
+    // Per figure one pose, per parent one inverse transform: each attachment then costs a lookup
+    // and two products, however many bones its figure carries and however deep it hangs. A parent
+    // is moved (by its own attachment) before its children in scene order, never after.
+    std::unordered_map<const Figure*, FigureBoneMatrices> posed;
+    struct ParentFrame {
+        Mat4 toLocal;
+        Quat inverseRotation;
+    };
+    std::unordered_map<const Object*, ParentFrame> parents;
     for (BoneAttachment* a : world.findComponents<BoneAttachment>()) {
         if (!a->isActiveAndEnabled()) continue;
         Figure* f = a->usable();
@@ -75,13 +83,26 @@ void BoneAttachment::followAll(World& world) {
             followFallingBone(*a, *f);
             continue;
         }
+        if (a->jointName_ != a->bone) a->joint_ = figureBoneIndex(a->bone), a->jointName_ = a->bone;
+        if (a->joint_ < 0) continue;
         auto it = posed.find(f);
         if (it == posed.end())
-            it = posed.emplace(f, figureBoneMatrices(*f, f->object().localToWorld(), figurePoseOf(*f))).first;
-        const Mat4& m = it->second.at(a->bone);
+            it = posed.emplace(f, figureBoneMatricesByIndex(*f, f->object().localToWorld(), figurePoseOf(*f))).first;
+        const Mat4& m = it->second[static_cast<size_t>(a->joint_)];
         Object& o = a->object();
-        o.setPosition(Vec3(m * Vec4(a->offset, 1)));
-        o.setRotation(rotationPart(m) * fromEuler(a->rotationOffset));
+        const Vec3 position(m * Vec4(a->offset, 1));
+        const Quat rotation = rotationPart(m) * fromEuler(a->rotationOffset);
+        const Object* parent = o.parent();
+        if (!parent) {
+            o.setPosition(position);
+            o.setRotation(rotation);
+            continue;
+        }
+        auto pf = parents.find(parent);
+        if (pf == parents.end())
+            pf = parents.emplace(parent, ParentFrame{parent->worldToLocal(), glm::inverse(parent->rotation())}).first;
+        o.setLocalPosition(Vec3(pf->second.toLocal * Vec4(position, 1)));
+        o.setLocalRotation(pf->second.inverseRotation * rotation);
     }
 }
 

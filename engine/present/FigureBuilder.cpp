@@ -199,24 +199,40 @@ Quat rotationPart(const Mat4& m) {
     return glm::normalize(glm::quat_cast(r));
 }
 
-std::map<std::string, Mat4> figureBoneMatrices(const Figure& fg, const Mat4& root, const FigurePoseInput& pose) {
+namespace {
+constexpr std::array<const char*, kFigureBoneCount> kJointNames{
+    "Hips",         "Spine",         "Head",        "LeftUpperArm", "RightUpperArm", "LeftLowerArm", "RightLowerArm",
+    "LeftHand",     "RightHand",     "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg"};
+}  // namespace
+
+int figureBoneIndex(std::string_view name) {
+    for (int i = 0; i < kFigureBoneCount; ++i)
+        if (name == kJointNames[i]) return i;
+    return -1;
+}
+
+FigureBoneMatrices figureBoneMatricesByIndex(const Figure& fg, const Mat4& root, const FigurePoseInput& pose) {
     const Frames f = poseFrames(fg, root, pose);
-    std::map<std::string, Mat4> out;
-    out["Hips"] = root * f.hips;
-    out["Spine"] = root * f.spine;
-    out["Head"] = root * f.head;
-    const char* upperArms[2] = {"LeftUpperArm", "RightUpperArm"};
-    const char* lowerArms[2] = {"LeftLowerArm", "RightLowerArm"};
-    const char* hands[2] = {"LeftHand", "RightHand"};
-    const char* upperLegs[2] = {"LeftUpperLeg", "RightUpperLeg"};
-    const char* lowerLegs[2] = {"LeftLowerLeg", "RightLowerLeg"};
+    FigureBoneMatrices out;
+    // The enum keeps each left joint just before its right one.
+    auto at = [&out](PosedJoint left, int side = 0) -> Mat4& { return out[static_cast<size_t>(left) + side]; };
+    at(PosedJoint::Hips) = root * f.hips;
+    at(PosedJoint::Spine) = root * f.spine;
+    at(PosedJoint::Head) = root * f.head;
     for (int s = 0; s < 2; ++s) {
-        out[upperArms[s]] = root * f.upperArm[s];
-        out[lowerArms[s]] = root * f.lowerArm[s];
-        out[hands[s]] = root * f.lowerArm[s] * translation({0, -fg.lowerArm.x, 0});
-        out[upperLegs[s]] = root * f.upperLeg[s];
-        out[lowerLegs[s]] = root * f.lowerLeg[s];
+        at(PosedJoint::LeftUpperArm, s) = root * f.upperArm[s];
+        at(PosedJoint::LeftLowerArm, s) = root * f.lowerArm[s];
+        at(PosedJoint::LeftHand, s) = root * f.lowerArm[s] * translation({0, -fg.lowerArm.x, 0});
+        at(PosedJoint::LeftUpperLeg, s) = root * f.upperLeg[s];
+        at(PosedJoint::LeftLowerLeg, s) = root * f.lowerLeg[s];
     }
+    return out;
+}
+
+std::map<std::string, Mat4> figureBoneMatrices(const Figure& fg, const Mat4& root, const FigurePoseInput& pose) {
+    const FigureBoneMatrices m = figureBoneMatricesByIndex(fg, root, pose);
+    std::map<std::string, Mat4> out;
+    for (int i = 0; i < kFigureBoneCount; ++i) out[kJointNames[i]] = m[i];
     return out;
 }
 

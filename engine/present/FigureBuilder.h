@@ -5,9 +5,11 @@
 #include "engine/present/Figure.h"
 #include "engine/render/FrameView.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -32,6 +34,16 @@ void buildFigure(const Figure& figure, const Mat4& root, const FigurePoseInput& 
 // ("Hips", "Spine", "Head", "LeftUpperArm", ... "RightLowerLeg") at the joint it turns about, its
 // -y running down the limb, plus "LeftHand" and "RightHand" at the far end of the lower arms.
 std::map<std::string, Mat4> figureBoneMatrices(const Figure& figure, const Mat4& root, const FigurePoseInput& pose);
+
+// The same joints by number, for callers that look many up every frame (the bone attachments of a
+// crowd): no names compared, nothing allocated.
+enum class PosedJoint { Hips, Spine, Head, LeftUpperArm, RightUpperArm, LeftLowerArm, RightLowerArm, LeftHand,
+                         RightHand, LeftUpperLeg, RightUpperLeg, LeftLowerLeg, RightLowerLeg };
+inline constexpr int kFigureBoneCount = 13;
+using FigureBoneMatrices = std::array<Mat4, kFigureBoneCount>;
+// The joint named as figureBoneMatrices names it; -1 for another name.
+int figureBoneIndex(std::string_view name);
+FigureBoneMatrices figureBoneMatricesByIndex(const Figure& figure, const Mat4& root, const FigurePoseInput& pose);
 
 // The bones a figure's skinned mesh follows, in this order.
 enum class FigureJoint { Hips, Spine, Head, UpperArmL, LowerArmL, UpperArmR, LowerArmR, UpperLegL, LowerLegL, UpperLegR,

@@ -140,6 +140,27 @@ TEST_F(BoneAttachmentTest, BonesAndOffsetsLandOnTheDrawnParts) {
         expectNear(held[i]->object().position(), apply(drawn(cases[i].part), cases[i].onUnitPart), cases[i].bone);
 }
 
+// Riders hang under other riders (a fist under a lower arm's object): each lands on its own bone
+// in world space, however its parent was moved this frame, and a bone renamed later is followed.
+TEST_F(BoneAttachmentTest, NestedRidersAndARenamedBoneLandOnTheirParts) {
+    figure->pose = {{"LeftUpperArm", {-50, 0, -30}}, {"LeftLowerArm", {-40, 0, 0}}, {"RightUpperLeg", {-35, 0, 0}}};
+    BoneAttachment* arm = attach("LeftLowerArm");
+    BoneAttachment* fist = attach("LeftHand");
+    fist->object().setParent(&arm->object(), false);
+    BoneAttachment* knuckle = attach("LeftHand", {0.02f, 0, 0});
+    knuckle->object().setParent(&fist->object(), false);
+    world.frame(1.0f / 60.0f);
+    const Mat4 lowerArm = drawn(FigurePart::LowerArmL);
+    expectNear(arm->object().position(), apply(lowerArm, {0, 1, 0}), "the lower arm's object at the elbow");
+    expectNear(fist->object().position(), apply(lowerArm, {0, -1, 0}), "the fist under it at the hand");
+    const Vec3 hand = apply(lowerArm, {0, -1, 0});
+    EXPECT_NEAR(glm::distance(knuckle->object().position(), hand), 0.02f * 1.2f, 1e-4f) << "the knuckle beside the hand";
+
+    fist->bone = "RightUpperLeg";
+    world.frame(1.0f / 60.0f);
+    expectNear(fist->object().position(), apply(drawn(FigurePart::UpperLegR), {0, 1, 0}), "the renamed rider at the hip");
+}
+
 TEST_F(BoneAttachmentTest, ObjectTurnsWithTheBoneAndItsRotationOffset) {
     figure->pose = {{"RightUpperArm", {-90, 0, 0}}};  // arm straight forward
     Object& held = attach("RightHand", {0, 0, 0.1f}, {0, 0, 90})->object();
