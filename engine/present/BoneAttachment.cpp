@@ -27,7 +27,8 @@ Figure* BoneAttachment::figure() const {
 void BoneAttachment::onEnable() { usable(); }
 
 Figure* BoneAttachment::usable() {
-    if (!isAttachPoint(bone)) {
+    if (jointName_ != bone) joint_ = figureBoneIndex(bone), jointName_ = bone;
+    if (joint_ < 0) {
         if (!warned_)
             log::warn("BoneAttachment on '{}': '{}' is not a bone (Hips, Spine, Head, Left/Right UpperArm, LowerArm, "
                       "UpperLeg, LowerLeg, or LeftHand/RightHand); the object stays where it is",
@@ -83,8 +84,6 @@ void BoneAttachment::followAll(World& world) {
             followFallingBone(*a, *f);
             continue;
         }
-        if (a->jointName_ != a->bone) a->joint_ = figureBoneIndex(a->bone), a->jointName_ = a->bone;
-        if (a->joint_ < 0) continue;
         auto it = posed.find(f);
         if (it == posed.end())
             it = posed.emplace(f, figureBoneMatricesByIndex(*f, f->object().localToWorld(), figurePoseOf(*f))).first;

@@ -42,7 +42,7 @@ private:
     // The figure that carries the object when the bone is known, else null; warns once per fault.
     Figure* usable();
     bool warned_ = false;
-    // `bone` as a PosedJoint, looked up again when the name changes.
+    // `bone` as a PosedJoint (-1: no attach point), looked up again when the name changes.
     std::string jointName_;
     int joint_ = -1;
 };
