@@ -2,7 +2,7 @@
 // whole loop (physics with the fighters' ragdoll bones and fists, navigation, animators, behaviours).
 // The player cannot die here, so the fight goes on for the whole measurement. The time column is the
 // time per frame.
-#include "app/Runtime.h"
+#include "BenchRuntime.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Spdlog.h"
@@ -14,17 +14,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <memory>
+#include <map>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::json;
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -51,23 +47,13 @@ Json stressScene(int n) {
 }
 
 struct Game {
-    fs::path dir;
-    std::unique_ptr<app::Runtime> rt;
+    bench::BenchRuntime rt;
 
-    Game(const std::string& scene, const Json* generated, int level) {
-        dir = fs::temp_directory_path() / ("ironyard-bench-fighters-" + std::to_string(::getpid()));
-        fs::create_directories(dir / "scenes");
-        if (generated) std::ofstream(dir / "scenes" / (scene + ".json")) << generated->dump();
-        std::ofstream(dir / "prefs.json") << Json{{"format", 1}, {"values", {{"level", level}}}}.dump();
-        app::Options opts;
-        opts.headless = true;
-        opts.prefs = (dir / "prefs.json").string();
-        opts.testData = dir.string();
-        rt = std::make_unique<app::Runtime>(opts);
-        std::string err;
-        if (!rt->init(err)) throw std::runtime_error(err);
-        engine::World& w = rt->world();
-        if (!w.scenes().loadNow(scene)) throw std::runtime_error("cannot load " + scene);
+    // `generated`: the scene to write under `scene`'s name, or none for the game's own.
+    Game(const std::string& scene, const Json* generated, int level)
+        : rt("fighters", level, generated ? std::map<std::string, Json>{{scene, *generated}} : std::map<std::string, Json>{}) {
+        rt.load(scene);
+        engine::World& w = rt.world();
         w.frame(kFrame);
         // Past the briefing: the clock runs as after OK.
         w.time().setTimeScale(1);
@@ -107,11 +93,6 @@ struct Game {
     }
     int settleFrames = 0;
     bool settled = false;
-    ~Game() {
-        rt.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
 };
 
 void quiet() {
@@ -149,7 +130,7 @@ void BM_FightersChaseAndFight(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const Json scene = stressScene(n);
     Game game("BenchFighters", &scene, 1);
-    engine::World& w = game.rt->world();
+    engine::World& w = game.rt.world();
     for (auto _ : state) w.frame(kFrame);
     state.counters["fighters"] = n;
     settling(game, state);
@@ -160,7 +141,7 @@ BENCHMARK(BM_FightersChaseAndFight)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark:
 void BM_Level7GangFight(benchmark::State& state) {
     quiet();
     Game game("Level7", nullptr, 7);
-    engine::World& w = game.rt->world();
+    engine::World& w = game.rt.world();
     for (auto _ : state) w.frame(kFrame);
     settling(game, state);
     spacing(w, state);

@@ -2,7 +2,7 @@
 // level's content, physics and the navigation bake); BM_LevelFrame/N the time of one headless frame
 // of play after the briefing's OK, with the player standing at the start while guards go their
 // rounds and scenes play.
-#include "app/Runtime.h"
+#include "BenchRuntime.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Spdlog.h"
@@ -10,46 +10,17 @@
 #include "game/mission/ScriptManager.h"
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
-using Json = nlohmann::json;
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct Game {
-    fs::path dir;
-    std::unique_ptr<app::Runtime> rt;
-
-    explicit Game(int level) {
-        dir = fs::temp_directory_path() / ("ironyard-bench-levels-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        std::ofstream(dir / "prefs.json") << Json{{"format", 1}, {"values", {{"level", level}}}}.dump();
-        app::Options opts;
-        opts.headless = true;
-        opts.prefs = (dir / "prefs.json").string();
-        rt = std::make_unique<app::Runtime>(opts);
-        std::string err;
-        if (!rt->init(err)) throw std::runtime_error(err);
-    }
-    engine::World& world() { return rt->world(); }
-    void load(int level) {
-        if (!world().scenes().loadNow("Level" + std::to_string(level)))
-            throw std::runtime_error("cannot load Level" + std::to_string(level));
-    }
-    ~Game() {
-        rt.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+// The level chosen as the level select stores it, so the level manager opens that level's content.
+struct Game : bench::BenchRuntime {
+    explicit Game(int level) : BenchRuntime("levels", level) {}
+    void load(int level) { BenchRuntime::load("Level" + std::to_string(level)); }
 };
 
 void quiet() {
