@@ -147,7 +147,7 @@ std::vector<NavDoor*> NavModule::collectDoors(World& world) {
     return doors;
 }
 
-NavGeometry NavModule::collectGeometry(World& world) const {
+NavGeometry NavModule::collectGeometry(World& world, const std::vector<NavDoor*>& doors) const {
     NavGeometry g;
     auto walkable = [&](const Collider& c) {
         const Object& o = c.object();
@@ -178,7 +178,7 @@ NavGeometry NavModule::collectGeometry(World& world) const {
             g.addTriangles(verts, tris);
         }
     }
-    for (const NavDoor* d : collectDoors(world)) g.doors.push_back(d->closedVolume());
+    for (const NavDoor* d : doors) g.doors.push_back(d->closedVolume());
     return g;
 }
 
@@ -199,8 +199,10 @@ bool NavModule::bake(World& world) {
     bakeError_.clear();
     doors_.clear();
     for (auto* a : agents_) a->reported_ = false;
-    NavGeometry g = collectGeometry(world);
-    for (NavDoor* d : collectDoors(world)) doors_.emplace_back(d);
+    // One list for both: door i of the mesh is the volume baked i-th.
+    const std::vector<NavDoor*> doors = collectDoors(world);
+    NavGeometry g = collectGeometry(world, doors);
+    for (NavDoor* d : doors) doors_.emplace_back(d);
     NavBakeResult r = NavMeshBuilder::bake(g, settings_);
     if (!r) {
         bakeError_ = r.error.empty() ? std::string("navigation bake: no walkable geometry") : r.error;

@@ -35,7 +35,9 @@ public:
     // Bakes again from what the scene holds now (tools, scenes built by code). False: no mesh.
     bool bake(World& world);
     // The static walkable geometry the bake uses, with the doorways of the doors that count.
-    NavGeometry collectGeometry(World& world) const;
+    NavGeometry collectGeometry(World& world) const { return collectGeometry(world, collectDoors(world)); }
+    // The same with the doors already collected (their volumes go into the geometry in that order).
+    NavGeometry collectGeometry(World& world, const std::vector<NavDoor*>& doors) const;
     // The doors the mesh knows, in its door order: every NavDoor (active or not) except one that
     // rides on another door's leaf (it moves with that door and is no doorway of its own).
     static std::vector<NavDoor*> collectDoors(World& world);
