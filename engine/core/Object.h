@@ -8,12 +8,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
 namespace engine {
 
 struct TypeInfo;
+
+// `c` as a T (its own class or a base of it), else null. For component classes the answer is worked
+// out once per concrete type and kept in a table by type index, so asking costs a read, not a cast.
+template <class T>
+T* componentAs(Component* c);
 
 class Object : public Referable {
 public:
@@ -87,14 +93,14 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = componentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     template <class T>
@@ -133,7 +139,7 @@ private:
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get())) out.push_back(t);
         for (auto* ch : children_) ch->collectInChildren<T>(out, includeInactive);
     }
     void refreshActive(bool parentActive);
@@ -166,6 +172,19 @@ namespace engine {
 template <class T>
 const TypeInfo& Object::typeInfoOf() {
     return TypeRegistry::get<T>();
+}
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        // The engine runs its worlds on one thread, so the table needs no lock.
+        static std::vector<signed char> known;  // by TypeInfo::index: 0 not asked yet, 1 no, 2 yes
+        const auto i = static_cast<size_t>(c->typeInfo().index);
+        if (i >= known.size()) known.resize(i + 1, 0);
+        if (!known[i]) known[i] = dynamic_cast<T*>(c) ? 2 : 1;
+        return known[i] == 2 ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);  // an interface beside Component: a cross-cast
+    }
 }
 template <class T>
 T* componentOn(Object& o) {

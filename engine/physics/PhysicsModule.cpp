@@ -64,7 +64,7 @@ Rigidbody* PhysicsModule::liveBodyAbove(const Object& o) const {
     // Walks the component lists directly: queries call this for every probe, so no list is built.
     for (const Object* p = &o; p; p = p->parent())
         for (const auto& c : p->components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->id_) return rb;
+            if (auto* rb = componentAs<Rigidbody>(c.get()); rb && rb->id_) return rb;
     return nullptr;
 }
 
