@@ -26,6 +26,11 @@ Figure* BoneAttachment::figure() const {
 
 void BoneAttachment::onEnable() { usable(); }
 
+const Quat& BoneAttachment::offsetTurn() {
+    if (rotationOffset != turnAngles_) turnAngles_ = rotationOffset, turn_ = fromEuler(rotationOffset);
+    return turn_;
+}
+
 Figure* BoneAttachment::usable() {
     if (jointName_ != bone) joint_ = figureBoneIndex(bone), jointName_ = bone;
     if (joint_ < 0) {
@@ -90,7 +95,7 @@ void BoneAttachment::followAll(World& world) {
         const Mat4& m = it->second[static_cast<size_t>(a->joint_)];
         Object& o = a->object();
         const Vec3 position(m * Vec4(a->offset, 1));
-        const Quat rotation = rotationPart(m) * fromEuler(a->rotationOffset);
+        const Quat rotation = rotationPart(m) * a->offsetTurn();
         const Object* parent = o.parent();
         if (!parent) {
             o.setPosition(position);

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
 
+#include <limits>
 #include <string>
 
 namespace engine {
@@ -45,6 +46,10 @@ private:
     // `bone` as a PosedJoint (-1: no attach point), looked up again when the name changes.
     std::string jointName_;
     int joint_ = -1;
+    // `rotationOffset` as a rotation, worked out again when the angles change.
+    const Quat& offsetTurn();
+    Vec3 turnAngles_{std::numeric_limits<float>::quiet_NaN()};
+    Quat turn_{1, 0, 0, 0};
 };
 
 }  // namespace engine

@@ -54,8 +54,9 @@ struct Frames {
 };
 
 Quat boneRotation(const FigurePoseInput& pose, const char* name) {
-    auto it = pose.bones.find(name);
-    return it == pose.bones.end() ? identityQuat() : glm::normalize(it->second);
+    const auto& bones = pose.shared ? *pose.shared : pose.bones;
+    auto it = bones.find(name);
+    return it == bones.end() ? identityQuat() : glm::normalize(it->second);
 }
 
 // Two-bone leg reaching for `target` (figure space), knee bending towards +z.

@@ -21,6 +21,9 @@ inline constexpr int kFigurePartCount = 13;
 struct FigurePoseInput {
     // Local bone rotations relative to the standing pose; missing bones stand.
     std::map<std::string, Quat> bones;
+    // An animator's pose read where it lies, in place of `bones`, so that posing a crowd copies no
+    // pose every frame; it must stay unchanged while the input is used.
+    const std::map<std::string, Quat>* shared = nullptr;
     // Foot goals and look-at in world space; null = none.
     const IkGoals* ik = nullptr;
 };

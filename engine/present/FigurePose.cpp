@@ -8,7 +8,7 @@ namespace engine {
 FigurePoseInput figurePoseOf(const Figure& figure) {
     FigurePoseInput pose;
     if (auto* animator = figure.object().getComponent<Animator>(); animator && animator->isActiveAndEnabled()) {
-        for (const auto& [bone, rotation] : animator->bonePose()) pose.bones[bone] = rotation;
+        pose.shared = &animator->bonePose();
         pose.ik = &animator->ikGoals();
         return pose;
     }

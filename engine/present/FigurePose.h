@@ -5,7 +5,7 @@
 
 namespace engine {
 
-// The IK pointer refers to the Animator's goals: use the result within the frame.
+// The bones and the IK goals are the Animator's own, read in place: use the result within the frame.
 FigurePoseInput figurePoseOf(const Figure& figure);
 
 }  // namespace engine

@@ -203,10 +203,15 @@ bool HeroCtrl::GroundProbe() {
 }
 
 void HeroCtrl::physicsStep() {
-    // Looked up by name only while there is none: a search of the scene every step costs a crowded
-    // level more than the stick's reading.
+    // The active stick named "Joystick", looked up while there is none among the world's touch pads
+    // (a handful), not by a search of the scene: the HUD stays hidden through a briefing, and a walk
+    // over every object each step costs a crowded level more than the stick's reading.
     if (!joystick)
-        if (Object* pad = world().find("Joystick")) joystick = pad->getComponent<TouchPad>();
+        for (TouchPad* pad : world().findComponents<TouchPad>())
+            if (pad->object().name() == "Joystick") {
+                joystick = pad;
+                break;
+            }
     if (!joystick || !joystick->object().activeInHierarchy()) {
         // Behind a hidden HUD (a won level's last two seconds) nobody holds the stick; its last
         // reading would walk the hero on.

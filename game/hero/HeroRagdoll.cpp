@@ -204,7 +204,7 @@ void HeroCtrl::FeetPlacementIK() {
     Vec3 body = self.position();
     if (const Figure* fig = self.getComponent<Figure>()) {
         FigurePoseInput pose;
-        pose.bones = a->bonePose();
+        pose.shared = &a->bonePose();
         body = Vec3(figureBoneMatrices(*fig, self.localToWorld(), pose).at("Hips")[3]);
     }
     a->setIkPositionWeight(IkGoal::LeftFoot, w);
