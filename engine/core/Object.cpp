@@ -53,6 +53,7 @@ void Object::setParent(Object* p, bool worldPositionStays) {
         world_->removeRoot(this);
     }
     parent_ = p;
+    ++world_->structureVersion_;
     if (p) {
         p->children_.push_back(this);
     } else {
@@ -173,6 +174,7 @@ Component* Object::addComponent(const TypeInfo& type) {
     raw->object_ = this;
     raw->type_ = &type;
     components_.push_back(std::move(c));
+    ++world_->structureVersion_;
     if (!world_->lists_.empty() && world_->inRunningWorld(this)) world_->listComponent(raw);
     if (auto* b = dynamic_cast<Behaviour*>(raw)) world_->addBehaviour(b);
     if (activeInHierarchy_ && raw->enabled_) {

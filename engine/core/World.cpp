@@ -199,6 +199,7 @@ void World::applyDestruction() {
 }
 
 void World::destroyComponentNow(Component* c) {
+    ++structureVersion_;
     Object* o = c->object_;
     if (c->live_) {
         c->live_ = false;
@@ -215,6 +216,7 @@ void World::destroyComponentNow(Component* c) {
 }
 
 void World::destroyNow(Object* o) {
+    ++structureVersion_;
     std::vector<Object*> tree;
     collectTree(o, tree);
     // Leave the living world first (disable hooks, routines cancelled), then the destroy hooks.

@@ -5,6 +5,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,6 +114,10 @@ public:
         return out;
     }
     const std::vector<Object*>& roots() const { return roots_; }
+    // Changes whenever an object gets another parent, or a component is added or destroyed: what a
+    // component worked out by walking up the hierarchy (the figure above it, the body it rides on)
+    // holds while this stays the same.
+    std::uint64_t structureVersion() const { return structureVersion_; }
     // Sends a message to every active object of the loaded scenes; returns how many received it.
     int broadcast(std::string_view operation, const Value& arg = {});
     size_t objectCount() const { return objects_.size(); }
@@ -227,6 +232,7 @@ private:
     bool behavioursDirty_ = false;
     bool inFrame_ = false;
     int building_ = 0;
+    std::uint64_t structureVersion_ = 0;
 };
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include "engine/core/Reflection.h"
 #include "engine/physics/PhysicsTypes.h"
 
+#include <cstdint>
+
 namespace engine {
 
 class Rigidbody;
@@ -42,9 +44,12 @@ private:
     ColliderId id_{};
     BodyId body_{};
     Pose lastPose_{};
-    // Whether the collider sits below its body's object, worked out once per body it joins.
+    // Whether the collider sits below its body's object, worked out once per body it joins, and the
+    // body it rides on, looked up again when the hierarchy changes (World::structureVersion).
     BodyId ridingChecked_{};
     bool riding_ = false;
+    Rigidbody* ridingBody_ = nullptr;
+    std::uint64_t ridingAt_ = 0;
     bool appliedTrigger_ = false;
     int appliedLayer_ = 0;
 };

@@ -253,10 +253,16 @@ void PhysicsModule::followOnBody(Collider& c) {
     // A collider below its body's object (a fist riding on an animated hand) moves with the body, but
     // its object may also move relative to the body: keep the offset Bullet holds in step with it.
     if (c.ridingChecked_ == c.body_ && !c.riding_) return;
-    Rigidbody* rb = liveBodyAbove(c.object());
-    c.ridingChecked_ = c.body_;
-    c.riding_ = rb && rb->id_ == c.body_ && &rb->object() != &c.object();
-    if (!c.riding_) return;
+    const std::uint64_t version = c.object().world().structureVersion();
+    Rigidbody* rb = c.ridingBody_;
+    if (c.ridingChecked_ != c.body_ || c.ridingAt_ != version || !rb || rb->id_ != c.body_) {
+        rb = liveBodyAbove(c.object());
+        c.ridingChecked_ = c.body_;
+        c.ridingAt_ = version;
+        c.riding_ = rb && rb->id_ == c.body_ && &rb->object() != &c.object();
+        c.ridingBody_ = c.riding_ ? rb : nullptr;
+        if (!c.riding_) return;
+    }
     const Pose bodyObj = poseOf(rb->object());
     const Pose own = poseOf(c.object());
     const Quat inv = glm::inverse(bodyObj.rotation);

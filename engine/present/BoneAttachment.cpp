@@ -19,9 +19,12 @@ bool BoneAttachment::isAttachPoint(const std::string& name) {
 }
 
 Figure* BoneAttachment::figure() const {
-    for (Object* o = object().parent(); o; o = o->parent())
-        if (auto* f = o->getComponent<Figure>()) return f;
-    return nullptr;
+    const std::uint64_t now = object().world().structureVersion();
+    if (figureAt_ == now) return figure_;
+    figure_ = nullptr;
+    for (Object* o = object().parent(); o && !figure_; o = o->parent()) figure_ = o->getComponent<Figure>();
+    figureAt_ = now;
+    return figure_;
 }
 
 void BoneAttachment::onEnable() { usable(); }

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
 
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -29,7 +30,8 @@ public:
     // Whether `name` is a bone or hand an attachment can follow.
     static bool isAttachPoint(const std::string& name);
 
-    // The Figure on the closest ancestor (not the object itself); null when there is none.
+    // The Figure on the closest ancestor (not the object itself); null when there is none. Found by a
+    // walk up the hierarchy only when the hierarchy has changed since the last answer.
     Figure* figure() const;
 
     // Moves every live attachment onto its bone; figures are posed once however many attachments
@@ -43,6 +45,8 @@ private:
     // The figure that carries the object when the bone is known, else null; warns once per fault.
     Figure* usable();
     bool warned_ = false;
+    mutable Figure* figure_ = nullptr;
+    mutable std::uint64_t figureAt_ = ~std::uint64_t{0};  // the world's structure version it was found at
     // `bone` as a PosedJoint (-1: no attach point), looked up again when the name changes.
     std::string jointName_;
     int joint_ = -1;

@@ -176,6 +176,46 @@ TEST_F(BoneAttachmentTest, ObjectTurnsWithTheBoneAndItsRotationOffset) {
     expectNear(held.position(), apply(arm, {0, -1, 0}) + boneZ * 0.1f * 1.2f, "offset along the bone's z");
 }
 
+// What an attachment found by walking up the hierarchy, and the turn it worked out, hold only until
+// they change: moved under another figure, given a nearer figure, or turned another way, it follows
+// the new one from the next frame.
+TEST_F(BoneAttachmentTest, AfterAMoveANewFigureOrANewTurnTheAttachmentFollowsTheNewOne) {
+    BoneAttachment* a = attach("RightHand");
+    Object& held = a->object();
+    world.frame(1.0f / 60.0f);
+    // No animators here: each figure stands in its still pose.
+    auto handMatrix = [](const Figure& f) {
+        return figureBoneMatrices(f, f.object().localToWorld(), FigurePoseInput{figureStillPose(f)}).at("RightHand");
+    };
+    auto handOf = [&](const Figure& f) { return Vec3(handMatrix(f)[3]); };
+    expectNear(held.position(), handOf(*figure), "on the first figure");
+
+    Object* other = world.createObject("Other");
+    other->setPosition({-4, 0, 5});
+    Figure* second = other->addComponent<Figure>();
+    second->pose = {{"RightUpperArm", {-80, 0, 20}}};
+    held.setParent(other, false);
+    world.frame(1.0f / 60.0f);
+    expectNear(held.position(), handOf(*second), "moved under the second figure");
+
+    Object* mid = world.createObject("Mid");
+    mid->setParent(body, false);
+    mid->setLocalPosition({2, 0, 0});
+    held.setParent(mid, false);
+    world.frame(1.0f / 60.0f);
+    expectNear(held.position(), handOf(*figure), "under an object on the first figure");
+    Figure* nearer = mid->addComponent<Figure>();
+    nearer->pose = {{"RightLowerArm", {-60, 0, 0}}};
+    world.frame(1.0f / 60.0f);
+    expectNear(held.position(), handOf(*nearer), "a figure added nearer to it");
+    EXPECT_GT(glm::length(handOf(*nearer) - handOf(*figure)), 0.5f) << "the two hands are apart";
+
+    a->rotationOffset = {0, 0, 90};
+    world.frame(1.0f / 60.0f);
+    const Quat bone = rotationPart(handMatrix(*nearer));
+    EXPECT_GT(std::abs(glm::dot(held.rotation(), bone * fromEuler({0, 0, 90}))), 0.9999f) << "turned the new way";
+}
+
 // The hero's case: the animator plays the real hero controller, the hand follows its arm; with the
 // animator switched off (the shop) the still pose holds the hand.
 TEST_F(BoneAttachmentTest, HandFollowsAnAnimatorPoseAndTheStillPoseWhenItIsOff) {
