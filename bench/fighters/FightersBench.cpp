@@ -1,7 +1,7 @@
 // Milliseconds per headless frame while enemies chase and fight the player: every frame runs the
 // whole loop (physics with the fighters' ragdoll bones and fists, navigation, animators, behaviours).
 // The player cannot die here, so the fight goes on for the whole measurement. The time column is the
-// time per frame.
+// time per frame; BM_FightersSideBySide holds the three crowds' per-fighter costs against each other.
 #include "BenchRuntime.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -13,8 +13,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,12 +48,15 @@ Json stressScene(int n) {
     return {{"format", 1}, {"name", "BenchFighters"}, {"objects", objects}};
 }
 
+// Each game's runtime keeps its preferences and scenes in a folder of its own.
+int games = 0;
+
 struct Game {
     bench::BenchRuntime rt;
 
     // `generated`: the scene to write under `scene`'s name, or none for the game's own.
     Game(const std::string& scene, const Json* generated, int level)
-        : rt("fighters", level, generated ? std::map<std::string, Json>{{scene, *generated}} : std::map<std::string, Json>{}) {
+        : rt("fighters" + std::to_string(++games), level, generated ? std::map<std::string, Json>{{scene, *generated}} : std::map<std::string, Json>{}) {
         rt.load(scene);
         engine::World& w = rt.world();
         w.frame(kFrame);
@@ -136,7 +141,40 @@ void BM_FightersChaseAndFight(benchmark::State& state) {
     settling(game, state);
     spacing(w, state);
 }
+// The three crowds side by side in one process, settled as above, then played a second at a time in
+// turn (kRounds times), so that all three meet the same load on a shared machine: their per-fighter
+// times can then be held against each other, which separate runs minutes apart cannot show. The
+// counters: ms per frame at each count, and per-fighter cost at 50 over 10 and at 200 over 50 (1 is
+// linear growth). The time column is the whole comparison.
+void BM_FightersSideBySide(benchmark::State& state) {
+    quiet();
+    constexpr int kCounts[] = {10, 50, 200};
+    constexpr int kRounds = 30, kWindow = 60;
+    std::vector<std::unique_ptr<Game>> games;
+    for (int n : kCounts) {
+        const Json scene = stressScene(n);
+        games.push_back(std::make_unique<Game>("BenchFighters", &scene, 1));
+    }
+    double ms[3] = {0, 0, 0};
+    for (auto _ : state) {
+        for (int r = 0; r < kRounds; ++r)
+            for (size_t g = 0; g < games.size(); ++g) {
+                const auto t0 = std::chrono::steady_clock::now();
+                for (int f = 0; f < kWindow; ++f) games[g]->rt.world().frame(kFrame);
+                ms[g] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            }
+    }
+    const double frames = static_cast<double>(state.iterations()) * kRounds * kWindow;
+    double perFighter[3];
+    for (size_t g = 0; g < games.size(); ++g) {
+        perFighter[g] = ms[g] / frames / kCounts[g];
+        state.counters["ms_" + std::to_string(kCounts[g])] = ms[g] / frames;
+    }
+    state.counters["growth_50_over_10"] = perFighter[1] / perFighter[0];
+    state.counters["growth_200_over_50"] = perFighter[2] / perFighter[1];
+}
 BENCHMARK(BM_FightersChaseAndFight)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FightersSideBySide)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Level7GangFight(benchmark::State& state) {
     quiet();
