@@ -76,6 +76,7 @@ bool Animator::evaluate(float dt) {
     state_.setCullWhenOffscreen(cullWhenOffscreen);
     state_.setSpeed(speed);
     state_.evaluate(dt);
+    evaluated_ = true;
     return true;
 }
 

@@ -49,6 +49,8 @@ public:
     // Results of the last evaluation.
     const RootDelta& rootDelta() const { return state_.rootDelta(); }
     const BonePose& bonePose() const { return state_.bonePose(); }
+    // Whether there has been an evaluation: until then bonePose() is the rest pose of no clip.
+    bool evaluated() const { return evaluated_; }
     // A turn of one bone on top of the clips' pose, kept until set again or the controller changes
     // (AnimatorState::setBoneTurn).
     void setBoneTurn(const std::string& bone, const Quat& turn) { state_.setBoneTurn(bone, turn); }
@@ -99,6 +101,7 @@ private:
     AnimatorState state_;
     bool hasRootMotion_ = false;
     bool visible_ = true;
+    bool evaluated_ = false;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/present/Ragdoll.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
@@ -62,6 +63,18 @@ Color lookOf(const Figure& f, std::string_view bone) {
 
 std::string boneObjectName(std::string_view bone) { return "Ragdoll" + std::string(bone); }
 
+// The pose the figure was last drawn in. A fall starts as its Animator is switched off, so the
+// animator's last evaluation counts as long as there has been one; otherwise the still pose.
+FigurePoseInput lastDrawnPose(const Figure& fig) {
+    if (const auto* animator = fig.object().getComponent<Animator>(); animator && animator->evaluated()) {
+        FigurePoseInput pose;
+        pose.shared = &animator->bonePose();
+        pose.ik = &animator->ikGoals();
+        return pose;
+    }
+    return figurePoseOf(fig);
+}
+
 }  // namespace
 
 std::string Ragdoll::carrierOf(const std::string& attachBone) {
@@ -86,7 +99,7 @@ bool Ragdoll::build() {
     // neighbours' bones no one reads. Off from the first rig on, a crowd of fighters does not fill the
     // broadphase with bone pairs.
     physics(w).setLayerCollision(kLayer, kLayer, false);
-    const auto frames = figureBoneMatrices(*fig, self.localToWorld(), figurePoseOf(*fig));
+    const auto frames = figureBoneMatrices(*fig, self.localToWorld(), lastDrawnPose(*fig));
 
     // Attachments found before the bone objects exist, so the rig's own attachments are not moved.
     std::vector<BoneAttachment*> riders = self.getComponentsInChildren<BoneAttachment>(true);
@@ -98,7 +111,6 @@ bool Ragdoll::build() {
         const Mat4& m = frames.at(rig.bone);
         bone->setPositionAndRotation(Vec3(m[3]), rotationPart(m));
 
-        bone->addComponent<BoneAttachment>()->bone = rig.bone;
         auto* body = bone->addComponent<Rigidbody>();
         body->mass = mass * rig.massShare;
         body->isKinematic = true;
@@ -154,11 +166,12 @@ bool Ragdoll::build() {
             joint->swing1Limit = knee ? 80.0f : 50.0f;
             joint->swing2Limit = knee ? 10.0f : 35.0f;
         }
-        // Standing, the bone's body and volume are read by nothing (hits land on the character's own
-        // box and fists, the game's rays skip triggers), yet riding on an animated bone they would be
-        // moved, paired in the broadphase and have their motion saved every step: body, volume and
-        // joint join the physics world only for the fall. The riders' colliders meanwhile ride on the
-        // character's own body.
+        // Standing, the bone object is read by nothing (hits land on the character's own box and
+        // fists, the game's rays skip triggers), yet riding on an animated bone it would be moved
+        // every frame, and its body and volume paired in the broadphase every step: body, volume and
+        // joint join the physics world only for the fall, and the object is put on its bone then
+        // (placeBones). The riders meanwhile follow their bones on their own, and their colliders
+        // ride on the character's own body.
         setInWorld(*bone, false);
         bone->setActive(true);
     }
@@ -181,8 +194,26 @@ Object* Ragdoll::boneObject(std::string_view bone) const {
     return built_ ? object().findChild(boneObjectName(bone)) : nullptr;
 }
 
+void Ragdoll::placeBones() {
+    Object& self = object();
+    const Figure* fig = self.getComponent<Figure>();
+    if (!fig) return;
+    const auto frames = figureBoneMatricesByIndex(*fig, self.localToWorld(), lastDrawnPose(*fig));
+    for (const BoneRig& rig : kBones) {
+        Object* bone = self.findChild(boneObjectName(rig.bone));
+        if (!bone) continue;
+        // What hangs on the bone (a fist, a baton) has followed its own bone meanwhile: it stays.
+        std::vector<std::pair<Object*, Pose>> riders;
+        for (Object* c : bone->children()) riders.emplace_back(c, Pose{c->position(), c->rotation()});
+        const Mat4& m = frames[static_cast<size_t>(figureBoneIndex(rig.bone))];
+        bone->setPositionAndRotation(Vec3(m[3]), rotationPart(m));
+        for (auto& [c, pose] : riders) c->setPositionAndRotation(pose.position, pose.rotation);
+    }
+}
+
 void Ragdoll::setSimulated(bool on) {
     if (!build()) return;
+    if (on && !simulated_) placeBones();
     simulated_ = on;
     if (on) physics(world()).setLayerCollision(kLayer, kLayer, false);
     if (Figure* fig = object().getComponent<Figure>()) fig->ragdoll = on;

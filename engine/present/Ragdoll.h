@@ -1,10 +1,10 @@
 #pragma once
 // A ragdoll rig for any Figure. The first time it is needed it gives each of the figure's bones a
 // child object on the ragdoll layer with a body, a collider shaped like the drawn part and a ball
-// joint to its parent bone's body. While the figure is animated the bone objects ride on their bones
-// with body, collider and joint switched off, out of the physics world; switched to simulated they
-// join it, the bodies fall under physics, the colliders solid, and the figure draws itself through
-// the bone objects' renderers. A velocity for the fall is given after the switch, when the bodies are
+// joint to its parent bone's body. While the figure is animated the bone objects stand aside with
+// body, collider and joint switched off, out of the physics world; switched to simulated they are
+// put where the figure was last drawn and join it, the bodies fall under physics, the colliders
+// solid, and the figure draws itself through the bone objects' renderers. A velocity for the fall is given after the switch, when the bodies are
 // in the world.
 //
 // Anything else under the figure that rides on a hand or lower arm (a hand's hit collider, a baton)
@@ -50,6 +50,8 @@ public:
 private:
     // Puts a bone object's body, collider and joint into the physics world, or takes them out.
     static void setInWorld(Object& bone, bool on);
+    // Puts the bone objects where the figure was last drawn, for the fall.
+    void placeBones();
     bool built_ = false;
     bool simulated_ = false;
     bool warned_ = false;

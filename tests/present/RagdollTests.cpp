@@ -1,5 +1,5 @@
-// The ragdoll rig any figure can carry: bones that ride on the animation until the switch, then fall
-// as one body held together by its joints, with what the hands carry falling along.
+// The ragdoll rig any figure can carry: bones that stand aside until the switch, then fall from the
+// drawn pose as one body held together by its joints, with what the hands carry falling along.
 #include "engine/core/CoreComponents.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -10,6 +10,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/present/BoneAttachment.h"
 #include "engine/present/Figure.h"
+#include "engine/present/FigureBuilder.h"
 #include "engine/present/MeshRenderer.h"
 #include "engine/present/Ragdoll.h"
 #include "engine/present/RenderComponents.h"
@@ -135,13 +136,29 @@ TEST_F(RagdollTest, StandingBoneVolumesStayOutOfThePhysicsWorldUntilTheFallAndLe
     EXPECT_EQ(boneVolumesInWorld(), 0);
 }
 
-TEST_F(RagdollTest, WhileAnimatedTheBonesStayOnTheFigure) {
+// Standing, the bone objects are read by nothing and left where they are; the fall starts them from
+// the pose the figure was last drawn in, wherever it has walked and however it stands by then, and
+// what rides on a bone (the fist) stays on the drawn hand.
+TEST_F(RagdollTest, TheFallStartsFromTheDrawnPoseWhereverTheFigureHasGone) {
     switchRagdoll(*body, false);
+    step(2);
+    Figure* figure = body->getComponent<Figure>();
+    figure->pose = {{"RightUpperArm", {0, 0, 150}}, {"Spine", {25, 0, 0}}};
+    body->setPosition({-3, 0, 4});
+    body->setRotation(fromEuler({0, 200, 0}));
     step(30);
-    // Standing: the head sits above the hips, and the body has not moved.
-    EXPECT_GT(bone("Head")->position().y, 1.4f);
-    EXPECT_NEAR(bone("Hips")->position().x, 1.0f, 0.05f);
-    EXPECT_NEAR(bone("Hips")->position().z, 2.0f, 0.05f);
+    const auto drawn = figureBoneMatrices(*figure, body->localToWorld(), FigurePoseInput{figureStillPose(*figure)});
+    const Vec3 hand = fist->position();
+    EXPECT_LT(glm::length(hand - Vec3(drawn.at("RightHand")[3])), 1e-4f) << "the fist on the drawn hand";
+
+    switchRagdoll(*body, true);
+    for (const char* name : kBones) {
+        SCOPED_TRACE(name);
+        EXPECT_LT(glm::length(bone(name)->position() - Vec3(drawn.at(name)[3])), 1e-4f);
+        EXPECT_GT(std::abs(glm::dot(bone(name)->rotation(), rotationPart(drawn.at(name)))), 0.9999f);
+    }
+    EXPECT_LT(glm::length(fist->position() - hand), 1e-4f) << "the fist kept its place as its arm was put on the pose";
+    EXPECT_GT(bone("Head")->position().y, 1.3f);
 }
 
 TEST_F(RagdollTest, SwitchedOnTheBodyFallsInOnePieceAndTheNamedExemptionKeepsItsTrigger) {
