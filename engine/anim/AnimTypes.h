@@ -1,6 +1,7 @@
 #pragma once
 // Small value types shared by controller assets, per-object animator state and the legacy clip player.
 #include "engine/core/Math.h"
+#include "engine/core/NameMap.h"
 
 #include <functional>
 #include <map>
@@ -32,7 +33,7 @@ struct AnimEventCall {
 };
 
 // Local rotation per bone name; bones nobody keyed stay at identity.
-using BonePose = std::map<std::string, Quat>;
+using BonePose = NameMap<Quat>;
 
 // Movement the animation asks of the character during one evaluation.
 struct RootDelta {

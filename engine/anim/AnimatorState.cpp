@@ -38,7 +38,7 @@ void AnimatorState::resetToDefaults() {
     events_.clear();
     root_ = {};
     pose_.clear();
-    for (auto b : kStandardBones) pose_[std::string(b)] = identityQuat();
+    for (auto b : kStandardBones) pose_[b] = identityQuat();
     turns_.clear();
     unturned_.clear();
     if (!controller_) return;
@@ -469,7 +469,7 @@ void AnimatorState::evaluate(float dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     float adt = dt * speed_;
 
-    for (auto b : kStandardBones) pose_[std::string(b)] = identityQuat();
+    for (auto b : kStandardBones) pose_[b] = identityQuat();
     Vec3 disp(0);
     float turn = 0;
     for (int li = 0; li < layerCount(); ++li) {

@@ -145,8 +145,8 @@ Frames poseFrames(const Figure& fg, const Mat4& root, const FigurePoseInput& pos
 
 }  // namespace
 
-std::map<std::string, Quat> figureStillPose(const Figure& figure) {
-    std::map<std::string, Quat> out;
+BonePose figureStillPose(const Figure& figure) {
+    BonePose out;
     for (const FigureBone& b : figure.pose) out[b.bone] = fromEuler(b.rotation);
     return out;
 }

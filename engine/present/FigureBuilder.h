@@ -1,6 +1,7 @@
 #pragma once
 // Turns a Figure and a pose into draw items. GL-free and object-free, so tests can check where a
 // posed hand or an IK-placed foot ends up.
+#include "engine/anim/AnimTypes.h"
 #include "engine/anim/IkGoals.h"
 #include "engine/present/Figure.h"
 #include "engine/render/FrameView.h"
@@ -20,10 +21,10 @@ inline constexpr int kFigurePartCount = 13;
 
 struct FigurePoseInput {
     // Local bone rotations relative to the standing pose; missing bones stand.
-    std::map<std::string, Quat> bones;
+    BonePose bones;
     // An animator's pose read where it lies, in place of `bones`, so that posing a crowd copies no
     // pose every frame; it must stay unchanged while the input is used.
-    const std::map<std::string, Quat>* shared = nullptr;
+    const BonePose* shared = nullptr;
     // Foot goals and look-at in world space; null = none.
     const IkGoals* ik = nullptr;
 };
@@ -61,6 +62,6 @@ std::vector<Mat4> figureJointFrames(const Figure& figure, const Mat4& root, cons
 Quat rotationPart(const Mat4& m);
 
 // The still pose a Figure's `pose` list describes.
-std::map<std::string, Quat> figureStillPose(const Figure& figure);
+BonePose figureStillPose(const Figure& figure);
 
 }  // namespace engine
