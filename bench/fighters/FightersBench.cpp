@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -32,8 +33,11 @@ Json stressScene(int n) {
     objects.push_back({{"prefab", "GameplaySkeleton"},
                        {"set", {{"GameManager:ScriptManager.levels", Json::array({"Levels/Level1"})},
                                 {"Players/Inmate:PlayerHealth.playerHealth", 1e9}}}});
+    // 80 m square, or wider where the outer ring would stand off it.
+    const float rings = static_cast<float>((n + 19) / 20);
+    const float side = std::max(80.0f, 2.0f * (4.0f + 2.5f * rings + 10.0f));
     objects.push_back({{"name", "Floor"}, {"position", {0, -0.5, 0}},
-                       {"components", Json::array({{{"type", "BoxCollider"}, {"size", {80, 1, 80}}}})}});
+                       {"components", Json::array({{{"type", "BoxCollider"}, {"size", {side, 1, side}}}})}});
     objects.push_back({{"name", "Levels"}, {"children", Json::array({{{"name", "Level1"}, {"active", false}}})}});
     for (int i = 0; i < n; ++i) {
         const int ring = i / 20, slot = i % 20;
@@ -141,21 +145,22 @@ void BM_FightersChaseAndFight(benchmark::State& state) {
     settling(game, state);
     spacing(w, state);
 }
-// The three crowds side by side in one process, settled as above, then played a second at a time in
-// turn (kRounds times), so that all three meet the same load on a shared machine: their per-fighter
-// times can then be held against each other, which separate runs minutes apart cannot show. The
-// counters: ms per frame at each count, and per-fighter cost at 50 over 10 and at 200 over 50 (1 is
-// linear growth). The time column is the whole comparison.
+// The crowds side by side in one process, settled as above, then played a second at a time in turn
+// (kRounds times), so that all of them meet the same load on a shared machine: their per-fighter
+// times can then be held against each other, which separate runs minutes apart cannot show. 400
+// fighters join the three counts to show how the cost grows past 200. The counters: ms per frame at
+// each count, and each count's per-fighter cost over the one before (1 is linear growth). The time
+// column is the whole comparison.
 void BM_FightersSideBySide(benchmark::State& state) {
     quiet();
-    constexpr int kCounts[] = {10, 50, 200};
+    constexpr int kCounts[] = {10, 50, 200, 400};
     constexpr int kRounds = 30, kWindow = 60;
     std::vector<std::unique_ptr<Game>> games;
     for (int n : kCounts) {
         const Json scene = stressScene(n);
         games.push_back(std::make_unique<Game>("BenchFighters", &scene, 1));
     }
-    double ms[3] = {0, 0, 0};
+    double ms[std::size(kCounts)] = {};
     for (auto _ : state) {
         for (int r = 0; r < kRounds; ++r)
             for (size_t g = 0; g < games.size(); ++g) {
@@ -165,13 +170,14 @@ void BM_FightersSideBySide(benchmark::State& state) {
             }
     }
     const double frames = static_cast<double>(state.iterations()) * kRounds * kWindow;
-    double perFighter[3];
+    double perFighter[std::size(kCounts)];
     for (size_t g = 0; g < games.size(); ++g) {
         perFighter[g] = ms[g] / frames / kCounts[g];
         state.counters["ms_" + std::to_string(kCounts[g])] = ms[g] / frames;
+        if (g > 0)
+            state.counters["growth_" + std::to_string(kCounts[g]) + "_over_" + std::to_string(kCounts[g - 1])] =
+                perFighter[g] / perFighter[g - 1];
     }
-    state.counters["growth_50_over_10"] = perFighter[1] / perFighter[0];
-    state.counters["growth_200_over_50"] = perFighter[2] / perFighter[1];
 }
 BENCHMARK(BM_FightersChaseAndFight)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FightersSideBySide)->Iterations(1)->Unit(benchmark::kMillisecond);
