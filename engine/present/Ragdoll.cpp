@@ -99,7 +99,6 @@ bool Ragdoll::build() {
     // neighbours' bones no one reads. Off from the first rig on, a crowd of fighters does not fill the
     // broadphase with bone pairs.
     physics(w).setLayerCollision(kLayer, kLayer, false);
-    const auto frames = figureBoneMatrices(*fig, self.localToWorld(), lastDrawnPose(*fig));
 
     // Attachments found before the bone objects exist, so the rig's own attachments are not moved.
     std::vector<BoneAttachment*> riders = self.getComponentsInChildren<BoneAttachment>(true);
@@ -108,8 +107,6 @@ bool Ragdoll::build() {
         Object* bone = w.createObject(boneObjectName(rig.bone), &self);
         bone->setActive(false);
         bone->setLayer(kLayer);
-        const Mat4& m = frames.at(rig.bone);
-        bone->setPositionAndRotation(Vec3(m[3]), rotationPart(m));
 
         auto* body = bone->addComponent<Rigidbody>();
         body->mass = mass * rig.massShare;
@@ -175,6 +172,7 @@ bool Ragdoll::build() {
         setInWorld(*bone, false);
         bone->setActive(true);
     }
+    placeBones();
 
     if (!carryRiders) riders.clear();
     for (BoneAttachment* a : riders) {
