@@ -20,6 +20,10 @@ struct TypeInfo;
 // out once per concrete type and kept in a table by type index, so asking costs a read, not a cast.
 template <class T>
 T* componentAs(Component* c);
+template <class T>
+const T* componentAs(const Component* c) {
+    return componentAs<const T>(const_cast<Component*>(c));
+}
 
 class Object : public Referable {
 public:

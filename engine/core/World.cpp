@@ -365,14 +365,6 @@ int World::newListSlot() {
     return next++;
 }
 
-bool World::ComponentList::matches(const Component* c) {
-    const auto i = static_cast<size_t>(c->type_->index);
-    if (i >= known.size()) known.resize(i + 1, 0);
-    // One cast per concrete type for the life of the list, not one per component.
-    if (!known[i]) known[i] = is(c) ? 2 : 1;
-    return known[i] == 2;
-}
-
 namespace {
 void collectComponents(const Object* o, std::vector<Component*>& out) {
     for (const auto& c : o->components()) out.push_back(c.get());

@@ -183,10 +183,9 @@ private:
     // The components of one queried type, kept as they are added, destroyed and moved, so that
     // modules asking every frame never walk the tree. Made on the first question for that type.
     struct ComponentList {
-        bool (*is)(const Component*) = nullptr;
-        std::vector<signed char> known;  // by TypeInfo::index: 0 not asked yet, 1 no, 2 yes
-        std::vector<Component*> items;   // scene order
-        bool matches(const Component* c);
+        bool (*is)(const Component*) = nullptr;  // componentAs: one cast per concrete type
+        std::vector<Component*> items;           // scene order
+        bool matches(const Component* c) const { return is(c); }
     };
     static int newListSlot();
     template <class T>
@@ -198,7 +197,7 @@ private:
     ComponentList& componentList() const {
         const auto slot = static_cast<size_t>(listSlot<T>());
         if (slot >= lists_.size()) lists_.resize(slot + 1);
-        if (!lists_[slot]) lists_[slot] = makeList([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+        if (!lists_[slot]) lists_[slot] = makeList([](const Component* c) { return componentAs<T>(c) != nullptr; });
         return *lists_[slot];
     }
     std::unique_ptr<ComponentList> makeList(bool (*is)(const Component*)) const;

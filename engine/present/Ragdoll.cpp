@@ -198,7 +198,7 @@ void Ragdoll::placeBones() {
     if (!fig) return;
     const auto frames = figureBoneMatricesByIndex(*fig, self.localToWorld(), lastDrawnPose(*fig));
     for (const BoneRig& rig : kBones) {
-        Object* bone = self.findChild(boneObjectName(rig.bone));
+        Object* bone = boneObject(rig.bone);
         if (!bone) continue;
         // What hangs on the bone (a fist, a baton) has followed its own bone meanwhile: it stays.
         std::vector<std::pair<Object*, Pose>> riders;
